@@ -6,7 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 build=${LUMIVEX_BENCH_BUILD:-build-bench}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVEX_BUILD_TESTS=OFF \
+# The optimisation users get from a Release build, with symbols for perf.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O3 -DNDEBUG -g" \
+  -DLUMIVEX_BUILD_TESTS=OFF \
   -DLUMIVEX_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
 out="$build/bench-results"

@@ -17,10 +17,10 @@ jobs=$(nproc)
 sanitizer_flags=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1"
                  -DLUMIVEX_BUILD_BENCH=OFF)
 
-configure() {  # configure DIR [cmake options...]
+configure() {  # configure DIR [cmake options...]: warnings are errors in every variant
   local dir=$1
   shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DLUMIVEX_WARNINGS_AS_ERRORS=ON "$@" >/dev/null
 }
 
 for variant in $variants; do
@@ -28,10 +28,8 @@ for variant in $variants; do
   start=$(date +%s)
   case $variant in
     release)
-      # Without debug information, and without the benchmarks (scripts/bench.sh builds those),
-      # to keep the run short.
-      configure build -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
-        -DLUMIVEX_BUILD_BENCH=OFF
+      # The Release build users get, without the benchmarks (scripts/bench.sh builds those).
+      configure build -DCMAKE_BUILD_TYPE=Release -DLUMIVEX_BUILD_BENCH=OFF
       cmake --build build -j "$jobs"
       ctest --test-dir build --output-on-failure -j "$jobs"
       ;;

@@ -76,7 +76,9 @@ bool StartXServer(std::string* error) {
     StopXServer();
     return false;
   }
-  const std::string display = ":" + number.substr(0, number.find('\n'));
+  // Appended, not ":" + ...: g++ 12 at -O3 warns falsely (-Wrestrict) inside that operator+.
+  std::string display = ":";
+  display += number.substr(0, number.find('\n'));
   setenv("DISPLAY", display.c_str(), 1);
   unsetenv("WAYLAND_DISPLAY");
   return true;

@@ -153,7 +153,11 @@ std::vector<Picture> WindyTrees(const std::string& ticks, const std::map<int, st
   EXPECT_EQ(result.exit_code, 0) << result.errors;
   std::vector<Picture> frames;
   for (int frame = 0; frame <= last; ++frame) {
-    frames.push_back(ReadShot("f" + std::to_string(frame) + ".png"));
+    // Appended, not "f" + ...: g++ 12 at -O3 warns falsely (-Wrestrict) inside that operator+.
+    std::string name = "f";
+    name += std::to_string(frame);
+    name += ".png";
+    frames.push_back(ReadShot(name));
   }
   return frames;
 }
