@@ -37,18 +37,12 @@ bool FontconfigHasFamily(const std::string& name) {
   FcConfig* config = FontConfiguration();
   if (config == nullptr) return false;
   FcPattern* pattern = FcPatternCreate();
-  if (!name.empty()) {
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-  }
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
   FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
   FcFontSet* fonts = FcFontList(config, pattern, objects);
   bool found = false;
   if (fonts != nullptr) {
     for (int i = 0; i < fonts->nfont && !found; ++i) {
-      if (name.empty()) {
-        found = true;
-        break;
-      }
       FcChar8* family = nullptr;
       for (int n = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, n, &family) == FcResultMatch;
            ++n) {
@@ -65,9 +59,12 @@ bool FontconfigHasFamily(const std::string& name) {
   return found;
 }
 
+// An empty name is no face (Fontconfig would match any family with it). Names are compared
+// without regard to case, the default faces' as well as Fontconfig's.
 bool FaceExists(const std::string& name) {
+  if (name.empty()) return false;
   for (const char* face : kDefaultFaces) {
-    if (name == face) return true;
+    if (strcasecmp(name.c_str(), face) == 0) return true;
   }
   return FontconfigHasFamily(name);
 }

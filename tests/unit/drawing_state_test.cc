@@ -183,10 +183,19 @@ TEST_F(DrawingStateTest, PenColourIsStoredEvenWhenClosed) {
 
 TEST_F(DrawingStateTest, FontTable) {
   Open(3, 4);
-  EXPECT_EQ(InstallFont("Arial"), 4);
-  EXPECT_EQ(InstallFont("DejaVu Sans"), 5);
-  EXPECT_EQ(InstallFont("No Such Face Anywhere"), -1);
-  EXPECT_EQ(CanvasStatus(), kStatusNoFont);
+  // Names are found without regard to case, the default faces' too; an empty name is no face
+  // and takes no slot.
+  struct Case {
+    const char* name;
+    int16_t slot;
+  } const cases[] = {
+      {"Arial", 4}, {"", -1}, {"arial", 5}, {"No Such Face Anywhere", -1}, {nullptr, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name == nullptr ? "null" : c.name);
+    EXPECT_EQ(InstallFont(c.name), c.slot);
+    EXPECT_EQ(CanvasStatus(), c.slot < 0 ? kStatusNoFont : kStatusOk);
+  }
   SetTextStyle(6, 0, 16);
   EXPECT_EQ(CanvasStatus(), kStatusEmptyFontSlot);
   SetTextStyle(0x1011, 90, 2);
@@ -195,8 +204,9 @@ TEST_F(DrawingStateTest, FontTable) {
   SetTextStyle(15, 0, 16);
   EXPECT_EQ(CanvasStatus(), kStatusEmptyFontSlot);
   EXPECT_EQ(CurrentDrawingState().font_word, 0x1011);
-  for (int slot = 6; slot < 15; ++slot)
-    EXPECT_EQ(InstallFont("Courier New"), slot);
+  EXPECT_EQ(InstallFont("dejavu SANS"), 6);
+  for (int slot = 7; slot < 15; ++slot)
+    EXPECT_EQ(InstallFont("COURIER NEW"), slot);
   EXPECT_EQ(InstallFont("Courier New"), -1);
   EXPECT_EQ(CanvasStatus(), kStatusNoFont);
   CloseCanvas();
