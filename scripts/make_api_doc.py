@@ -10,7 +10,13 @@ import re
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-HEADERS = ["lumivex.h", "mouse.h", "random.h", "numeric.h"]
+INCLUDE_DIR = ROOT / "lumivex/include/lumivex"
+# lumivex.h first, then the topic headers it includes (in its order), then the headers a program
+# includes on its own.
+TOPIC_INCLUDE = re.compile(r'^#include [<"]lumivex/(\w+\.h)[>"]')
+TOPICS = [m.group(1) for line in (INCLUDE_DIR / "lumivex.h").read_text().splitlines()
+          if (m := TOPIC_INCLUDE.match(line))]
+HEADERS = ["lumivex.h"] + TOPICS + ["mouse.h", "random.h", "numeric.h"]
 SECTION = re.compile(r"^// -{10,}")
 
 
@@ -43,7 +49,7 @@ def is_declaration(line):
 
 def document(header, undocumented):
     """The Markdown for one header; declarations without a comment are added to undocumented."""
-    lines = (ROOT / "lumivex/include/lumivex" / header).read_text().splitlines()
+    lines = (INCLUDE_DIR / header).read_text().splitlines()
     out = []
     # The file's opening comment introduces it.
     intro = []
