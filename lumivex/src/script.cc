@@ -3,7 +3,10 @@
 // The program's thread reports the counted calls (OnShowPage, OnPoll, OnIdle, OnCanvasOpened).
 // When such a call satisfies the step the script waits for, the program's thread is held there
 // until the script reaches its next waiting step or its end; the steps in between (keys, mouse,
-// shots) therefore act at the same point of the program on every run.
+// shots) therefore act at the same point of the program on every run. Before that, the program
+// is held at its first counted call until the script has reached its first waiting step (or its
+// end): however late the script's thread is scheduled, no counted call goes uncounted past a
+// wait that was not yet set up.
 #include "script.h"
 
 #include <pthread.h>
@@ -22,6 +25,10 @@
 
 #include "input_injection.h"
 #include "platform/messages.h"
+
+// A test program may define this to make the script's thread late on purpose: it runs on that
+// thread before the first step. Programs leave it undefined.
+extern "C" void LumivexScriptThreadStarting() __attribute__((weak));
 
 namespace lumivex::script {
 
@@ -302,7 +309,11 @@ struct Runner {
   std::atomic<int64_t> polls{0};
   std::atomic<int64_t> opens{0};
   // The poll count at which OnPoll must look; polls are too frequent to take the mutex each.
-  std::atomic<int64_t> poll_target{std::numeric_limits<int64_t>::max()};
+  // 0 until the script has started, so the first poll looks.
+  std::atomic<int64_t> poll_target{0};
+  // The script has reached its first waiting step or its end; written under mutex by the
+  // script's thread, read by the program's thread before every counted call.
+  std::atomic<bool> started{false};
   // Under mutex.
   int waiting = kNoWait;  // a StepKind
   int64_t target = 0;
@@ -346,6 +357,22 @@ void ReleaseProgram(Runner& runner) {
   runner.changed.notify_all();
 }
 
+// Script's thread, under mutex: lets the program go on from its first counted call.
+void MarkStarted(Runner& runner) {
+  if (runner.started.load(std::memory_order_relaxed)) return;
+  runner.poll_target.store(std::numeric_limits<int64_t>::max(), std::memory_order_relaxed);
+  runner.started.store(true, std::memory_order_release);
+  runner.changed.notify_all();
+}
+
+// Program's thread, before a counted call is counted: holds it until the script has started.
+void AwaitStart(Runner& runner) {
+  if (runner.started.load(std::memory_order_acquire)) return;
+  std::unique_lock<std::mutex> hold(runner.mutex);
+  runner.changed.wait(
+      hold, [&] { return runner.started.load(std::memory_order_relaxed) || runner.stopping; });
+}
+
 void ReportFailure(const Step& step, const std::string& what) {
   std::fprintf(stderr, "lumivex: script line %d: %s\n", step.line, what.c_str());
 }
@@ -379,6 +406,7 @@ void RunAction(const Step& step) {
 
 void RunScript(Runner& runner) {
   pthread_setname_np(pthread_self(), "lumivex-script");
+  if (LumivexScriptThreadStarting != nullptr) LumivexScriptThreadStarting();
   for (const Step& step : runner.steps) {
     std::unique_lock<std::mutex> hold(runner.mutex);
     if (runner.stopping) return;
@@ -387,6 +415,7 @@ void RunScript(Runner& runner) {
       case StepKind::kWaitShows:
       case StepKind::kWaitPolls:
       case StepKind::kWaitOpens: {
+        MarkStarted(runner);
         if (step.kind != StepKind::kWaitIdle && CountOf(runner, step.kind) >= step.count) break;
         // Set the wait up before letting the program go, so no counted call slips past it.
         runner.waiting = static_cast<int>(step.kind);
@@ -401,6 +430,7 @@ void RunScript(Runner& runner) {
         break;
       }
       case StepKind::kWaitMilliseconds:
+        MarkStarted(runner);
         ReleaseProgram(runner);
         runner.changed.wait_for(hold, std::chrono::milliseconds(step.count),
                                 [&] { return runner.stopping; });
@@ -412,8 +442,9 @@ void RunScript(Runner& runner) {
     }
   }
   std::lock_guard<std::mutex> hold(runner.mutex);
-  ReleaseProgram(runner);
   g_active.store(false, std::memory_order_relaxed);
+  MarkStarted(runner);
+  ReleaseProgram(runner);
 }
 
 }  // namespace
@@ -454,6 +485,7 @@ void Stop() {
 
 void OnShowPage() {
   Runner& runner = *g_runner;
+  AwaitStart(runner);
   const int64_t count = runner.shows.load(std::memory_order_relaxed) + 1;
   runner.shows.store(count, std::memory_order_relaxed);
   Arrive(StepKind::kWaitShows, count);
@@ -462,6 +494,11 @@ void OnShowPage() {
 void OnPoll() {
   Runner& runner = *g_runner;
   const int64_t count = runner.polls.load(std::memory_order_relaxed) + 1;
+  if (count < runner.poll_target.load(std::memory_order_relaxed)) {
+    runner.polls.store(count, std::memory_order_relaxed);
+    return;
+  }
+  AwaitStart(runner);
   runner.polls.store(count, std::memory_order_relaxed);
   if (count >= runner.poll_target.load(std::memory_order_relaxed)) {
     Arrive(StepKind::kWaitPolls, count);
@@ -469,11 +506,13 @@ void OnPoll() {
 }
 
 void OnIdle() {
+  AwaitStart(*g_runner);
   Arrive(StepKind::kWaitIdle, 0);
 }
 
 void OnCanvasOpened() {
   Runner& runner = *g_runner;
+  AwaitStart(runner);
   const int64_t count = runner.opens.load(std::memory_order_relaxed) + 1;
   runner.opens.store(count, std::memory_order_relaxed);
   Arrive(StepKind::kWaitOpens, count);

@@ -41,10 +41,11 @@ std::string TestDirectory() {
 RunResult RunProgram(const std::string& name, const RunOptions& options) {
   RunResult result;
   const std::string dir = TestDirectory();
-  const std::string program = std::string(LUMIVEX_BIN_DIR) + "/" + name;
+  const std::string program =
+      name.front() == '/' ? name : std::string(LUMIVEX_BIN_DIR) + "/" + name;
   std::string script_path;
   if (!options.script.empty()) {
-    script_path = dir + "/" + name + ".script";
+    script_path = dir + "/" + name.substr(name.rfind('/') + 1) + ".script";
     std::ofstream(script_path) << options.script;
   }
   int in_pipe[2], out_pipe[2], err_pipe[2];

@@ -24,7 +24,7 @@ struct RunOptions {
   std::chrono::milliseconds time_limit{20000};
 };
 
-// Runs build/bin/<name> with LUMIVEX_BACKEND=headless (unless given), a fresh working directory
+// Runs build/bin/<name> (or the program at an absolute path) with LUMIVEX_BACKEND=headless (unless given), a fresh working directory
 // and the options.
 RunResult RunProgram(const std::string& name, const RunOptions& options);
 
