@@ -16,10 +16,19 @@
 // presented at most once per refresh; with nothing changing, the thread sleeps in SDL's event
 // wait and costs next to nothing.
 //
+// Waking the SDL thread. On X11 the thread waits for the X connection and an eventfd of its own
+// (poll), and other threads wake it through the eventfd. SDL's own wake-up (SDL_PushEvent from
+// another thread) is not used there: SDL sends it as an X event to one of our windows over a
+// second X connection, and the server does not order that connection's requests with the first
+// one's, so a wake-up could reach a window the SDL thread had just destroyed; the X error that
+// follows ends the process. Other drivers wake through SDL_PushEvent.
+//
 // LUMIVEX_SCALE=N shows each canvas pixel as N x N screen pixels (nearest neighbour); mouse
 // positions are mapped back to canvas pixels. Print Screen saves what the window shows as
 // lumivex-<title>-<n>.png in the working directory.
+#include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
 
 #include <SDL.h>
 #include <unistd.h>
@@ -40,6 +49,7 @@
 #include <vector>
 
 #include "platform/backends/backend.h"
+#include "platform/backends/sdl/sdl_display_fd.h"
 #include "platform/backends/sdl/sdl_input.h"
 #include "platform/messages.h"
 #include "platform/reentrant_lock.h"
@@ -67,16 +77,49 @@ int ScaleFromEnvironment() {
   return 1;
 }
 
-// Titles are single-byte text (Latin-1); SDL takes UTF-8.
-std::string Utf8FromLatin1(const std::string& text) {
+// The length of the well-formed UTF-8 sequence at text[i] (no overlong forms, no surrogates,
+// nothing above U+10FFFF), or 0 when the bytes there are not one.
+size_t Utf8SequenceLength(const std::string& text, size_t i) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  if (lead < 0x80) return 1;
+  size_t length;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  if (byte(i + 1) < low || byte(i + 1) > high) return 0;
+  for (size_t k = 2; k < length; ++k) {
+    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+  }
+  return length;
+}
+
+// SDL takes titles in UTF-8. A title that is UTF-8 is taken as it is; a byte that does not
+// begin a well-formed sequence is taken as Latin-1, so single-byte titles still show right.
+std::string TitleAsUtf8(const std::string& text) {
   std::string utf8;
-  for (const unsigned char c : text) {
-    if (c < 0x80) {
-      utf8 += static_cast<char>(c);
-    } else {
-      utf8 += static_cast<char>(0xC0 | (c >> 6));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = Utf8SequenceLength(text, i);
+    if (length != 0) {
+      utf8.append(text, i, length);
+      i += length;
+      continue;
     }
+    const auto c = static_cast<unsigned char>(text[i++]);
+    utf8 += static_cast<char>(0xC0 | (c >> 6));
+    utf8 += static_cast<char>(0x80 | (c & 0x3F));
   }
   return utf8;
 }
@@ -170,6 +213,9 @@ class SdlBackend final : public DisplayBackend {
   // Runs work on the SDL thread and waits for it; false when the thread has ended.
   bool RunOnSdlThread(std::function<void()> work);
   void Wake();
+  // Waits up to timeout milliseconds (-1: without end) for an event or a wake-up; true with an
+  // event.
+  bool WaitForEvent(SDL_Event* event, int timeout);
   void RunRequests();
   void HandleEvent(const SDL_Event& event);
   void HandleWindowEvent(SdlWindow& window, const SDL_WindowEvent& event);
@@ -195,12 +241,15 @@ class SdlBackend final : public DisplayBackend {
   ScreenMetrics metrics_;  // written by the SDL thread
   std::thread thread_;
 
-  // Set from sending a wake-up event until the SDL thread takes it, so painting sends one, not
-  // one per paint.
+  // Set from sending a wake-up until the SDL thread takes it, so painting sends one, not one per
+  // paint.
   std::atomic<bool> wake_pending_{false};
-  uint32_t wake_event_ = 0;  // written before running_ is set
+  // The wake-up: an eventfd on X11, else an SDL event of ours. Written before running_ is set.
+  int wake_fd_ = -1;
+  uint32_t wake_event_ = 0;
 
   // SDL thread only.
+  int display_fd_ = -1;  // the X connection, once a window has been made
   std::unordered_map<uint32_t, std::unique_ptr<SdlWindow>> windows_;
   Clock::duration refresh_interval_ = std::chrono::microseconds(16667);
   bool frame_measured_ = false;
@@ -270,7 +319,11 @@ void SdlBackend::ThreadMain() {
     up = false;
   }
   if (up) {
-    wake_event_ = SDL_RegisterEvents(1);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
+      wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    }
+    if (wake_fd_ < 0) wake_event_ = SDL_RegisterEvents(1);
     // Characters come from the window system's translation of key messages.
     SDL_StopTextInput();
     if (mode.refresh_rate > 0)
@@ -296,11 +349,8 @@ void SdlBackend::ThreadMain() {
   }
 
   for (;;) {
-    const int wait = NextWaitMilliseconds();
     SDL_Event event;
-    const bool got =
-        wait < 0 ? SDL_WaitEvent(&event) != 0 : SDL_WaitEventTimeout(&event, wait) != 0;
-    if (got) {
+    if (WaitForEvent(&event, NextWaitMilliseconds())) {
       HandleEvent(event);
       while (SDL_PollEvent(&event))
         HandleEvent(event);
@@ -317,12 +367,33 @@ void SdlBackend::ThreadMain() {
     SDL_DestroyWindow(window->handle);
   windows_.clear();
   {
-    // Requests that come now find the thread ended.
+    // Requests and wake-ups that come now find the thread ended.
     std::lock_guard<std::mutex> hold(mutex_);
     running_ = false;
+    if (wake_fd_ >= 0) close(wake_fd_);
+    wake_fd_ = -1;
   }
   RunRequests();
   SDL_Quit();
+}
+
+bool SdlBackend::WaitForEvent(SDL_Event* event, int timeout) {
+  if (wake_fd_ < 0) {
+    return timeout < 0 ? SDL_WaitEvent(event) != 0 : SDL_WaitEventTimeout(event, timeout) != 0;
+  }
+  // What Xlib has already read is handled first: the descriptor shows only what is still to come.
+  if (SDL_PollEvent(event) != 0) return true;
+  pollfd fds[2] = {{wake_fd_, POLLIN, 0}, {display_fd_, POLLIN, 0}};
+  poll(fds, display_fd_ >= 0 ? 2 : 1, timeout);
+  if (fds[0].revents & POLLIN) {
+    // Taken before the requests and changed marks it was sent for are looked at, so a later
+    // wake-up writes again.
+    uint64_t count;
+    ssize_t ignored = read(wake_fd_, &count, sizeof count);
+    (void)ignored;
+    wake_pending_.store(false);
+  }
+  return SDL_PollEvent(event) != 0;
 }
 
 bool SdlBackend::RunOnSdlThread(std::function<void()> work) {
@@ -363,6 +434,11 @@ void SdlBackend::Wake() {
   std::lock_guard<std::mutex> hold(mutex_);
   // Once SDL is shut down no event can be pushed; the thread has nothing left to wake for.
   if (!running_) return;
+  if (wake_fd_ >= 0) {
+    const uint64_t one = 1;
+    if (write(wake_fd_, &one, sizeof one) != sizeof one) wake_pending_.store(false);
+    return;
+  }
   SDL_Event event{};
   event.type = wake_event_;
   // A wake-up that could not be queued is not pending: the next one tries again.
@@ -398,11 +474,13 @@ bool SdlBackend::OpenWindow(Window& window) {
     Uint32 flags = SDL_WINDOW_HIDDEN;
     if (!framed) flags |= SDL_WINDOW_BORDERLESS;
     SDL_Window* handle =
-        SDL_CreateWindow(Utf8FromLatin1(window.title()).c_str(), x, y, width, height, flags);
+        SDL_CreateWindow(TitleAsUtf8(window.title()).c_str(), x, y, width, height, flags);
     if (handle == nullptr) {
       std::fprintf(stderr, "lumivex: SDL cannot make the window: %s\n", SDL_GetError());
       return;
     }
+    // The X connection is the one SDL opened at its start; any window of it tells it.
+    if (wake_fd_ >= 0 && display_fd_ < 0) display_fd_ = X11ConnectionDescriptor(handle);
     auto sdl_window = std::make_unique<SdlWindow>(window, handle, scale);
     window.backend_data = sdl_window.get();
     windows_[SDL_GetWindowID(handle)] = std::move(sdl_window);

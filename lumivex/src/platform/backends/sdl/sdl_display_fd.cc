@@ -1,0 +1,22 @@
+// The X connection's descriptor through SDL's window-manager information.
+#include "platform/backends/sdl/sdl_display_fd.h"
+
+#include <SDL_syswm.h>
+
+namespace lumivex {
+
+int X11ConnectionDescriptor(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11 &&
+      info.info.x11.display != nullptr) {
+    return ConnectionNumber(info.info.x11.display);
+  }
+#else
+  (void)window;
+#endif
+  return -1;
+}
+
+}  // namespace lumivex
