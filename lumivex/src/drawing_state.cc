@@ -95,12 +95,19 @@ void SetView(int16_t x1, int16_t y1, int16_t x2, int16_t y2, bool clip) {
 void ClearView() {
   MovePen(0, 0);
   if (CanvasStatus() != kStatusOk) return;
-  const DrawingState& d = Canvas().drawing;
+  CanvasState& canvas = Canvas();
+  DrawingState& d = canvas.drawing;
   const int16_t style = d.fill_style;
   const Colour colour = d.fill_colour;
+  const Brush brush = canvas.page_dc.brush();  // both contexts hold the same brush
   SetFillStyle(1, d.back_colour);
   FillBar(0, 0, d.view_width, d.view_height);
-  SetFillStyle(style, colour);
+  // Put back exactly as it was, not set again: style 0 keeps the back colour it was set with,
+  // style 8 its pattern.
+  d.fill_style = style;
+  d.fill_colour = colour;
+  std::lock_guard<ReentrantLock> hold(canvas.lock);
+  ApplyToBothContexts(canvas, [&](DeviceContext& dc) { dc.SetBrush(brush); });
 }
 
 void ClearCanvas() {

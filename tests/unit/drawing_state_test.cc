@@ -1,5 +1,7 @@
 // The drawing state: defaults, viewport and clipping, clearing, bars and fills, write mode,
 // fonts and text settings.
+#include <cstring>
+
 #include "canvas_fixture.h"
 
 namespace lumivex::testing {
@@ -75,11 +77,41 @@ TEST_F(DrawingStateTest, ClearCanvasIgnoresAndRestoresTheClippingViewport) {
   EXPECT_EQ(d.view_x1, 100);
   EXPECT_EQ(d.current_x, 0);
   EXPECT_EQ(d.origin_y, 50);
-  // Fill style 0 came back with the back colour current when it was set again.
+  // Fill style 0 keeps the back colour it was set with (black).
   EXPECT_EQ(d.fill_style, 0);
-  EXPECT_EQ(d.fill_colour, 5u);
+  EXPECT_EQ(d.fill_colour, 0u);
   PlotPixel(-1, 0, 9);  // still clipped
   EXPECT_EQ(PageValue(0, 99, 50), 5u);
+}
+
+TEST_F(DrawingStateTest, ClearingLeavesTheFillAsItWas) {
+  Open(3, 4);
+  static constexpr uint8_t kStripes[8] = {0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0};
+  struct Case {
+    const char* name;
+    void (*set_fill)();
+    const char* painted;  // FillBar(0, 0, 3, 0) after the back colour changed and a clearing
+  } const cases[] = {
+      {"style 0 with back colour 3", [] { SetFillStyle(0, 9); }, "3333"},
+      {"style 8", [] { SetFillPattern(kStripes, 9); }, "99993333"},
+      {"style 2", [] { SetFillStyle(2, 9); }, "99999999"},
+  };
+  for (const Case& c : cases) {
+    for (void (*clear)() : {ClearView, ClearCanvas}) {
+      SCOPED_TRACE(c.name);
+      SetBackColour(3);
+      c.set_fill();
+      const DrawingState before = CurrentDrawingState();
+      SetBackColour(5);
+      clear();
+      EXPECT_EQ(CurrentDrawingState().fill_style, before.fill_style);
+      EXPECT_EQ(CurrentDrawingState().fill_colour, before.fill_colour);
+      const int16_t last = static_cast<int16_t>(std::strlen(c.painted) - 1);
+      FillBar(0, 0, last, 0);
+      EXPECT_EQ(PageArt(0, 0, 0, last + 1, 1, std::string("\x03\x05\x09", 3), "359"),
+                Art({c.painted}));
+    }
+  }
 }
 
 TEST_F(DrawingStateTest, FillBarCornersInAnyOrder) {
