@@ -308,7 +308,13 @@ void OpenCanvas(int16_t& driver, int16_t& mode, const char* title) {
   canvas.driver = driver;
   canvas.mode = mode;
   // The geometry is tested before the driver, so a bad mode gives -3 whatever the driver.
-  if (!ComputeGeometry(canvas) || !ComputeColourDepth(canvas)) return;
+  if (!ComputeGeometry(canvas)) return;
+  // A failed opening leaves the colour mode as it was: ColourFromRGB and GetDefaultPalette
+  // answer as before the call.
+  const bool palette_mode = canvas.palette_mode;
+  const uint8_t bits_per_pixel = canvas.bits_per_pixel;
+  const uint16_t palette_size = canvas.palette_size;
+  if (!ComputeColourDepth(canvas)) return;
 
   std::string caption = title != nullptr ? std::string(title, strnlen(title, kTitleLength)) : "";
   if (caption.empty()) caption = "Lumivex 1.1";
@@ -324,6 +330,9 @@ void OpenCanvas(int16_t& driver, int16_t& mode, const char* title) {
     if (g_status.load(std::memory_order_relaxed) != kStatusOk) {
       // The window thread failed and has ended (or is ending).
       canvas.window_thread.join();
+      canvas.palette_mode = palette_mode;
+      canvas.bits_per_pixel = bits_per_pixel;
+      canvas.palette_size = palette_size;
       return;
     }
   }
