@@ -189,6 +189,30 @@ TEST(RealKeyboard, KeysQueueTheirCodes) {
   EXPECT_EQ(probe.Finish(), 0) << probe.errors();
 }
 
+TEST(RealWindow, TitlesInUtf8ShowAsTheyAreAndOtherBytesAsLatin1) {
+  struct TitleCase {
+    const char* search;  // an ASCII start to find the window by
+    const char* title;   // the bytes given to OpenCanvas
+    const char* shown;   // the title the X server holds, in UTF-8
+  } const cases[] = {
+      {"Fractal", "Fractal \xC8\x99i \xC8\x9B", "Fractal \xC8\x99i \xC8\x9B"},  // "Fractal și ț"
+      {"Caf", "Caf\xE9 \xC8\x99i", "Caf\xC3\xA9 \xC8\x99i"},                    // a Latin-1 é
+      {"Cut", "Cut \xC8", "Cut \xC3\x88"},  // a sequence cut short is Latin-1 too
+  };
+  for (const TitleCase& c : cases) {
+    SCOPED_TRACE(c.search);
+    Probe probe;
+    probe.Send(std::string("open 3 4 ") + c.title);
+    ASSERT_EQ(probe.WaitFor("opened").substr(0, 9), "opened -9");
+    // The window shows the title once its first part is found.
+    const unsigned long window = FindWindow(std::string(c.search) + ".*");
+    ASSERT_NE(window, 0u);
+    EXPECT_EQ(Shell("xdotool getwindowname " + std::to_string(window)),
+              std::string(c.shown) + "\n");
+    EXPECT_EQ(probe.Finish(), 0) << probe.errors();
+  }
+}
+
 TEST(RealWindow, CloseRequestQueuesZeroAndCloseCodeAndTheWindowStays) {
   Probe probe;
   probe.Send("open 3 4 CLOSE ME");
@@ -325,6 +349,7 @@ struct NoDisplayCase {
   const char* display;  // DISPLAY, "" for none
   const char* opened;   // the probe's report
   const char* message;  // in its standard error
+  const char* white;    // ColourFromRGB(255, 255, 255) afterwards
 };
 
 class NoDisplayTest : public ::testing::TestWithParam<NoDisplayCase> {};
@@ -335,16 +360,21 @@ TEST_P(NoDisplayTest, WindowFailsOrRunsHeadless) {
   probe.Send("open 3 4 NOWHERE");
   EXPECT_EQ(probe.WaitFor("opened").substr(0, 9), c.opened);
   EXPECT_NE(probe.errors().find(c.message), std::string::npos) << probe.errors();
+  // A failed opening in palette mode leaves true colour as it was; an opened one has a palette.
+  probe.Send("rgb 255 255 255");
+  EXPECT_EQ(probe.WaitFor("rgb "), std::string("rgb ") + c.white);
   EXPECT_EQ(probe.Finish(), 0) << probe.errors();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Backends, NoDisplayTest,
     ::testing::Values(
-        NoDisplayCase{"SdlAskedNoDisplay", "sdl", "", "opened -4", "no window can be opened"},
-        NoDisplayCase{"SdlAskedBadDisplay", "sdl", ":9999", "opened -4", "no window can be opened"},
-        NoDisplayCase{"ChosenNoDisplay", "", "", "opened -9", "running headless"},
-        NoDisplayCase{"ChosenBadDisplay", "", ":9999", "opened -9", "running headless"}),
+        NoDisplayCase{"SdlAskedNoDisplay", "sdl", "", "opened -4", "no window can be opened",
+                      "16777215"},
+        NoDisplayCase{"SdlAskedBadDisplay", "sdl", ":9999", "opened -4", "no window can be opened",
+                      "16777215"},
+        NoDisplayCase{"ChosenNoDisplay", "", "", "opened -9", "running headless", "15"},
+        NoDisplayCase{"ChosenBadDisplay", "", ":9999", "opened -9", "running headless", "15"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,6 +8,7 @@
 //   flicker MS               show two pages (red, blue) alternately for MS milliseconds
 //                            -> "flickered"
 //   save PATH                save the window surface as a PNG -> "saved"
+//   rgb RED GREEN BLUE       -> "rgb VALUE", the colour value ColourFromRGB gives
 //   quit                     end the program (with the canvas still open, if it is)
 // Reports: "key CODE", "mouse X Y BUTTONS"; "threads N" at the start.
 #include <lumivex/lumivex.h>
@@ -161,6 +162,10 @@ int main() {
       std::string path, error;
       words >> path;
       Report(lumivex::SaveWindowPng(path, &error) ? "saved" : "not saved: " + error);
+    } else if (command == "rgb") {
+      uint16_t red = 0, green = 0, blue = 0;
+      words >> red >> green >> blue;
+      Report("rgb " + std::to_string(ColourFromRGB(red, green, blue)));
     } else if (command == "quit") {
       return 0;
     }
