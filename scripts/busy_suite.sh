@@ -11,7 +11,7 @@ loops=${LUMIVEX_BUSY_LOOPS:-$(nproc)}
 scripts/setup.sh
 cmake -S . -B build -G Ninja -DLUMIVEX_WARNINGS_AS_ERRORS=ON -DCMAKE_BUILD_TYPE=Release \
   -DLUMIVEX_BUILD_BENCH=OFF >/dev/null
-cmake --build build -j "$(nproc)"
+cmake --build build -j "$(nproc)" >/dev/null
 logs=build/busy-suite
 rm -rf "$logs" && mkdir -p "$logs"
 
