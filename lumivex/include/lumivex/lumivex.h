@@ -62,6 +62,8 @@ struct DrawingState {
   int32_t origin_x, origin_y;       // added to every coordinate an operation receives
   uint32_t aspect_x, aspect_y;
   bool neutral_aspect;  // aspect_x == aspect_y == 10000
+  // SetTextSpacing: pixels added after every character of text, and after every space.
+  uint16_t text_extra, text_break_extra;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -194,7 +196,8 @@ void SetTextStyle(uint16_t font, uint16_t direction, uint16_t size);
 // 2 baseline. -7 when either is above 2.
 void SetTextJustify(uint16_t horizontal, uint16_t vertical);
 
-// Extra pixels after each character and spread over break characters; the last two are ignored.
+// Extra pixels after each character of text and after each space, kept in the drawing state;
+// the last two values are ignored.
 void SetTextSpacing(uint16_t extra, uint16_t break_extra, uint16_t third, uint16_t fourth);
 
 // Resets the whole drawing state: default palette, white pen, black back colour, solid white
@@ -244,3 +247,5 @@ using HookProcedure = int32_t (*)(WindowHandle window, uint32_t message, uint32_
                                   uint32_t second);
 extern HookProcedure KeyboardHook;
 extern HookProcedure MouseHook;
+
+#include <lumivex/text.h>
