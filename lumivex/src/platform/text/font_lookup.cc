@@ -7,14 +7,44 @@
 #include <algorithm>
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMIVEX_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMIVEX_LEAK_CHECKER 1
+#endif
+#endif
+#ifdef LUMIVEX_LEAK_CHECKER
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace lumivex::text {
 
 namespace {
 
+// Fontconfig keeps part of the configuration it loads through pointers the leak checker cannot
+// follow (it frees them at FcFini), so a leak check while the process runs would take them for
+// leaks; what it allocates while loading is left out of leak checks.
+class LeakCheckPause {
+ public:
+#ifdef LUMIVEX_LEAK_CHECKER
+  LeakCheckPause() {
+    __lsan_disable();
+  }
+  ~LeakCheckPause() {
+    __lsan_enable();
+  }
+#endif
+};
+
 // Fontconfig's configuration, loaded on the first lookup and released as the process ends.
 FcConfig* FontConfiguration() {
   static FcConfig* config = [] {
-    FcConfig* loaded = FcInitLoadConfigAndFonts();
+    FcConfig* loaded = nullptr;
+    {
+      [[maybe_unused]] const LeakCheckPause pause;
+      loaded = FcInitLoadConfigAndFonts();
+    }
     if (loaded != nullptr) {
       std::atexit([] {
         FcConfigDestroy(FontConfiguration());
