@@ -34,8 +34,8 @@ void DrawTextAt(int16_t x, int16_t y, const char* text);
 
 // The text's extent in pixels along its direction with the current settings: the advance of its
 // glyphs (kerned, shaped) plus SetTextSpacing's extra pixels after every character (combining
-// marks are not characters of their own) and break pixels after every space. 0 for an empty
-// text, and with -1 or -7; lengths beyond 32767 pixels give 32767.
+// marks are not characters of their own) and break pixels after every space, as DrawText
+// moves by. 0 for an empty text, and with -1, -5 or -7; lengths beyond 32767 pixels give 32767.
 int16_t TextWidth(const char* text);
 
 // The text's extent across its direction: the character cell height, whatever the text holds.

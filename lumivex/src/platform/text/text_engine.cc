@@ -425,7 +425,8 @@ void Engine::Shape(CachedLine& line, const std::string_view text) {
       if (g > 0 && info[g].cluster != info[g - 1].cluster) group_start = g;
       line.glyphs.push_back(LineGlyph{pen + position[g].x_offset, -position[g].y_offset,
                                       info[g].codepoint, run.face});
-      pen += position[g].x_advance + bold;
+      // Emboldening widens every glyph that advances (marks do not).
+      pen += position[g].x_advance + (position[g].x_advance != 0 ? bold : 0);
       // The last glyph of its cluster: the spacing of the cluster's characters follows it. The
       // cluster ends where the next one in reading order starts: the cluster after it in a
       // left-to-right run, the one before it in a right-to-left run (clusters are monotone).
