@@ -21,6 +21,9 @@ namespace {
 
 // The cell height of size 0, the platform's default.
 constexpr int32_t kDefaultCellHeight = 16;
+// Text beyond this many bytes (millions of pixels past any canvas) is not laid out, which keeps
+// every count the shaper takes within its range.
+constexpr size_t kLongestText = size_t{1} << 24;
 
 int32_t CellHeight(const FontDescription& font) {
   return font.height > 0 ? font.height : kDefaultCellHeight;
@@ -48,7 +51,8 @@ const text::LineLayout* BeginText(const char* text) {
     SetStatus(kStatusOutOfRange);
     return nullptr;
   }
-  const text::LineLayout* layout = text::LayOut(StyleOf(Canvas()), text, std::strlen(text));
+  const text::LineLayout* layout =
+      text::LayOut(StyleOf(Canvas()), text, strnlen(text, kLongestText));
   if (layout == nullptr) SetStatus(kStatusNoFont);
   return layout;
 }

@@ -8,13 +8,13 @@
 // SetTextStyle's size in pixels (0 gives 16 pixels); the face is scaled so that its Windows
 // ascent plus descent fills the cell. Text turns by the direction, counterclockwise about its
 // reference point. Characters the face lacks are drawn from Fontconfig's fallback faces; bytes
-// that are not UTF-8 are drawn as U+FFFD. Glyphs are written in the pen colour as a plain copy
-// whatever the write mode: blended by coverage in true colour, and in palette mode only where
-// they cover at least half a pixel, so the page holds nothing but the pen's entry. In opaque
-// background mode (write mode + 16) the text's cell is first filled with the back colour.
-// Coordinates are viewport-relative; drawing clips like every drawing and goes into the window
-// too when the draw page is on show. Status: 0; -1 and nothing done without a canvas; -7 for a
-// null text; -5 when no face at all can be loaded for the slot.
+// that are not UTF-8 are drawn as U+FFFD; text beyond its first 16 MiB is ignored. Glyphs are
+// written in the pen colour as a plain copy whatever the write mode: blended by coverage in true
+// colour, and in palette mode only where they cover at least half a pixel, so the page holds
+// nothing but the pen's entry. In opaque background mode (write mode + 16) the text's cell is first
+// filled with the back colour. Coordinates are viewport-relative; drawing clips like every drawing
+// and goes into the window too when the draw page is on show. Status: 0; -1 and nothing done
+// without a canvas; -7 for a null text; -5 when no face at all can be loaded for the slot.
 #pragma once
 
 #include <lumivex/lumivex.h>
