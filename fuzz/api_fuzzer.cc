@@ -1,6 +1,7 @@
 // Drives the public drawing API from a byte stream on a headless canvas: any operation with any
 // argument values, opening and closing in any order, keys and mouse messages in between.
 #include <lumivex/lumivex.h>
+#include <lumivex/text.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -41,6 +42,18 @@ void OpenFrom(Bytes& in) {
   OpenCanvas(driver, mode, title);
 }
 
+// Text of any bytes, cut anywhere (valid and invalid UTF-8, marks, scripts of both directions),
+// or now and then no text at all.
+const char* TextFrom(Bytes& in, char (&text)[48]) {
+  const uint8_t length = in.U8();
+  if (length == 0xFF) return nullptr;
+  const size_t used = length % sizeof text;
+  for (size_t i = 0; i < used; ++i)
+    text[i] = static_cast<char>(in.U8() | 1);
+  text[used] = '\0';
+  return text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -53,10 +66,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Bytes in(data, size);
+  char text[48];
   // Opening and closing wait for the window thread; a few per input keep runs fast.
   int hand_overs_left = 3;
   while (in.more()) {
-    switch (in.U8() % 30) {
+    switch (in.U8() % 34) {
       case 0:
         if (hand_overs_left-- > 0) OpenFrom(in);
         break;
@@ -188,6 +202,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         MovePen(in.I16(), in.I16());
         SetPenColour(in.U32());
         SetBackColour(in.U32());
+        break;
+      case 30:
+        DrawText(TextFrom(in, text));
+        break;
+      case 31: {
+        const int16_t x = in.I16(), y = in.I16();
+        DrawTextAt(x, y, TextFrom(in, text));
+        break;
+      }
+      case 32:
+        TextWidth(TextFrom(in, text));
+        break;
+      case 33:
+        TextHeight(TextFrom(in, text));
         break;
       default:
         CanvasStatus();

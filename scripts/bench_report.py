@@ -69,6 +69,11 @@ ROWS = [
     ("DrawCircle r=200, hidden page", "BM_DrawCircleHiddenPage/200", "BM_CircleFloor/200", None,
      None),
     ("Noise3D", "BM_Noise3D<noise::PerlinNoiseVariant>", None, None, None),
+    ("DrawTextAt 40 characters, true colour, cached", "BM_DrawTextAt/9", "BM_DrawTextAtFloor",
+     10e-6, None),
+    ("DrawTextAt 40 characters, 256 colours, cached", "BM_DrawTextAt/3", "BM_DrawTextAtFloor",
+     10e-6, None),
+    ("TextWidth 40 characters, cached", "BM_TextWidth", "BM_TextWidthFloor", 2e-6, None),
 ]
 
 

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config python3
   libpng-dev libfontconfig-dev fonts-dejavu-core
+  libfreetype-dev libharfbuzz-dev fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev xvfb xdotool x11-apps imagemagick
 )

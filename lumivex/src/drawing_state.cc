@@ -292,6 +292,8 @@ void SetTextJustify(uint16_t horizontal, uint16_t vertical) {
 
 void SetTextSpacing(uint16_t extra, uint16_t break_extra, uint16_t, uint16_t) {
   if (!BeginOperation()) return;
+  Canvas().drawing.text_extra = extra;
+  Canvas().drawing.text_break_extra = break_extra;
   ApplyToBothContexts(Canvas(), [&](DeviceContext& dc) {
     dc.text_layout().character_extra = extra;
     dc.text_layout().break_extra = break_extra;

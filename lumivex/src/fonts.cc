@@ -2,14 +2,14 @@
 // opening, and the face lookup behind InstallFont.
 //
 // The four default faces always count as present, so a server without fonts still opens a
-// canvas. Any other name is looked up among the font families Fontconfig knows.
-#include <fontconfig/fontconfig.h>
+// canvas. Any other name is looked up among the font families Fontconfig knows; text finds the
+// faces it draws with in platform/text.
 #include <strings.h>
 
-#include <cstdlib>
 #include <cstring>
 
 #include "canvas_state.h"
+#include "platform/text/font_lookup.h"
 
 namespace lumivex {
 
@@ -18,47 +18,6 @@ namespace {
 constexpr const char* kDefaultFaces[4] = {"Courier New", "MS Sans Serif", "Times New Roman",
                                           "Arial"};
 
-// Fontconfig's configuration, loaded on the first lookup and released as the process ends.
-FcConfig* FontConfiguration() {
-  static FcConfig* config = [] {
-    FcConfig* loaded = FcInitLoadConfigAndFonts();
-    if (loaded != nullptr) {
-      std::atexit([] {
-        FcConfigDestroy(FontConfiguration());
-        FcFini();
-      });
-    }
-    return loaded;
-  }();
-  return config;
-}
-
-bool FontconfigHasFamily(const std::string& name) {
-  FcConfig* config = FontConfiguration();
-  if (config == nullptr) return false;
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
-  FcFontSet* fonts = FcFontList(config, pattern, objects);
-  bool found = false;
-  if (fonts != nullptr) {
-    for (int i = 0; i < fonts->nfont && !found; ++i) {
-      FcChar8* family = nullptr;
-      for (int n = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, n, &family) == FcResultMatch;
-           ++n) {
-        if (strcasecmp(reinterpret_cast<const char*>(family), name.c_str()) == 0) {
-          found = true;
-          break;
-        }
-      }
-    }
-    FcFontSetDestroy(fonts);
-  }
-  FcObjectSetDestroy(objects);
-  FcPatternDestroy(pattern);
-  return found;
-}
-
 // An empty name is no face (Fontconfig would match any family with it). Names are compared
 // without regard to case, the default faces' as well as Fontconfig's.
 bool FaceExists(const std::string& name) {
@@ -66,7 +25,7 @@ bool FaceExists(const std::string& name) {
   for (const char* face : kDefaultFaces) {
     if (strcasecmp(name.c_str(), face) == 0) return true;
   }
-  return FontconfigHasFamily(name);
+  return text::FamilyInstalled(name);
 }
 
 }  // namespace

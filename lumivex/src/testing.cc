@@ -9,6 +9,7 @@
 
 #include "canvas_state.h"
 #include "input_injection.h"
+#include "platform/text/text_engine.h"
 
 namespace lumivex::testing {
 
@@ -98,6 +99,14 @@ int LibraryThreadCount(const std::string& name_prefix) {
 
 bool SendToWindow(uint32_t message, uint32_t first, uint32_t second) {
   return InjectMessages({{message, first, second}});
+}
+
+double TextEmSize() {
+  return text::LastEmSize();
+}
+
+std::string TextFacePath() {
+  return text::LastFacePath();
 }
 
 }  // namespace lumivex::testing

@@ -39,4 +39,8 @@ int LibraryThreadCount(const std::string& name_prefix = "lumivex");
 // Posts a message to the window and waits until the window thread has handled it.
 bool SendToWindow(uint32_t message, uint32_t first, uint32_t second);
 
+// The em size in pixels, and the file of the face, of the last text laid out.
+double TextEmSize();
+std::string TextFacePath();
+
 }  // namespace lumivex::testing

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and uses the installed copy as an outside program
-# would: examples/hello built through find_package and through pkg-config (lumivex_mouse), the
-# fern through pkg-config lumivex, and two programs that share a folder built from their own
-# folders. Each program built is run headless for a moment, and an installed program is started
+# would: examples/hello built through find_package and through pkg-config (lumivex_mouse),
+# examples/text through find_package and through pkg-config lumivex (FreeType and HarfBuzz found
+# for it), the fern through pkg-config lumivex, and two programs that share a folder built from
+# their own folders. Each program built is run headless for a moment, and an installed program is started
 # with arguments, which it ignores.
 #
 # Environment (set by tests/install/CMakeLists.txt): SOURCE_DIR, BUILD_DIR, INSTALL_LIBDIR,
@@ -25,6 +26,7 @@ run_headless() {
 }
 until_idle='wait idle\nkey Escape\n'
 hello_script='wait opens 1\nmouse 100 100\nwait shows 3\nshot '$work'/hello.png\nkey Escape\n'
+text_script='wait polls 1\nshot '$work'/text.png\nkey Escape\n'
 
 # build_with_cmake SOURCE BUILD: configures and builds a CMake project against the prefix.
 build_with_cmake() {
@@ -39,7 +41,8 @@ build_with_cmake() {
 step "cmake --install into $prefix"
 cmake --install "$BUILD_DIR" --prefix "$prefix" >/dev/null
 for file in lib/liblumivex.a lib/liblumivex_mouse.a include/lumivex/lumivex.h \
-            include/lumivex/mouse.h include/lumivex/numeric.h include/lumivex/random.h \
+            include/lumivex/text.h include/lumivex/mouse.h include/lumivex/numeric.h \
+            include/lumivex/random.h \
             lib/cmake/Lumivex/LumivexConfig.cmake lib/pkgconfig/lumivex.pc \
             lib/pkgconfig/lumivex_mouse.pc; do
   file=${file/#lib\//$INSTALL_LIBDIR/}
@@ -57,7 +60,12 @@ build_with_cmake "$SOURCE_DIR/examples/hello" "$work/hello-cmake"
 run_headless "$hello_script" "$work/hello-cmake/hello"
 [ -s "$work/hello.png" ] || fail "hello saved no picture"
 
-step "pkg-config lumivex_mouse: examples/hello; pkg-config lumivex: the fern"
+step "find_package(Lumivex): examples/text"
+build_with_cmake "$SOURCE_DIR/examples/text" "$work/text-cmake"
+run_headless "$text_script" "$work/text-cmake/text"
+[ -s "$work/text.png" ] || fail "text saved no picture"
+
+step "pkg-config lumivex_mouse: examples/hello; pkg-config lumivex: the fern and examples/text"
 export PKG_CONFIG_PATH=$prefix/$INSTALL_LIBDIR/pkgconfig
 # shellcheck disable=SC2046,SC2086  # the flags are meant to split into words
 "$CXX" -std=c++20 $CXX_FLAGS "$SOURCE_DIR/examples/hello/hello.cc" -o "$work/hello-pc" \
@@ -67,6 +75,10 @@ run_headless "$hello_script" "$work/hello-pc"
 "$CXX" -std=c++20 $CXX_FLAGS "$SOURCE_DIR/programs/fern/fern.cc" -o "$work/fern-pc" \
   $(pkg-config --cflags --libs lumivex)
 run_headless "$until_idle" "$work/fern-pc"
+# shellcheck disable=SC2046,SC2086
+"$CXX" -std=c++20 $CXX_FLAGS "$SOURCE_DIR/examples/text/text.cc" -o "$work/text-pc" \
+  $(pkg-config --cflags --libs lumivex)
+run_headless "$text_script" "$work/text-pc"
 
 # Each finds the folder it shares with another program (trees/, noise/) beside its own.
 for program in blossom_trees perlin_textures; do

@@ -62,6 +62,8 @@ struct DrawingState {
   int32_t origin_x, origin_y;       // added to every coordinate an operation receives
   uint32_t aspect_x, aspect_y;
   bool neutral_aspect;  // aspect_x == aspect_y == 10000
+  // SetTextSpacing: pixels added after every character of text, and after every space.
+  uint16_t text_extra, text_break_extra;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -169,7 +171,8 @@ void SetFillPattern(const uint8_t (&pattern)[8], Colour colour);
 
 // Write mode 0..15 picks the raster operation of pen drawing (0 copy, 1 xor, 2 or, 3 and, 4 not
 // copy, 5 not, 6 not xor, 7 not or, 8 not and, 9 and not pen, 10 or not pen, 11 and not dest,
-// 12 or not dest, 13 black, 14 white, 15 nothing); adding 16 makes gaps opaque. -7 otherwise.
+// 12 or not dest, 13 black, 14 white, 15 nothing); adding 16 makes gaps and text cells opaque.
+// -7 otherwise.
 void SetWriteMode(int16_t mode);
 
 // Sets the aspect correction of arcs: their radii become x_radius * 10000 / x and
@@ -185,16 +188,18 @@ void FillBar(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 // returns the slot; -1 with status -5 when the face does not exist or the table is full.
 int16_t InstallFont(const char* name);
 
-// Selects the text font. Font word: bits 0..3 slot, 4..7 weight step (400 + 300 w), 8..11
-// underline, 12..15 italic; direction in degrees counterclockwise; size 1..5 means 8..40 pixels,
-// larger sizes are pixels. -6 for an empty slot or slot 15.
+// Selects the text font (see <lumivex/text.h>). Font word: bits 0..3 slot, 4..7 weight step
+// (400 + 300 w), 8..11 underline, 12..15 italic; direction in degrees counterclockwise, about the
+// text's reference point; size 1..5 means a character cell 8..40 pixels high, larger sizes are
+// pixels, 0 is 16 pixels. -6 for an empty slot or slot 15.
 void SetTextStyle(uint16_t font, uint16_t direction, uint16_t size);
 
-// Sets the text alignment: horizontal 0 left, 1 centre, 2 right; vertical 0 top, 1 bottom,
-// 2 baseline. -7 when either is above 2.
+// Sets where text lies about its reference point: horizontal 0 left, 1 centre, 2 right of its
+// advance; vertical 0 top, 1 bottom of the cell, 2 baseline. -7 when either is above 2.
 void SetTextJustify(uint16_t horizontal, uint16_t vertical);
 
-// Extra pixels after each character and spread over break characters; the last two are ignored.
+// Extra pixels after each character of text and after each space, kept in the drawing state;
+// the last two values are ignored.
 void SetTextSpacing(uint16_t extra, uint16_t break_extra, uint16_t third, uint16_t fourth);
 
 // Resets the whole drawing state: default palette, white pen, black back colour, solid white
@@ -244,3 +249,5 @@ using HookProcedure = int32_t (*)(WindowHandle window, uint32_t message, uint32_
                                   uint32_t second);
 extern HookProcedure KeyboardHook;
 extern HookProcedure MouseHook;
+
+#include <lumivex/text.h>

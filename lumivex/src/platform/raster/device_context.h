@@ -83,7 +83,8 @@ struct Brush {
 
 enum class BackgroundMode : uint8_t { kTransparent = 1, kOpaque = 2 };
 
-// A font description; the library keeps it with the text settings, nothing draws text yet.
+// A font description, made by SetTextStyle; text (text.cc) draws with the face, cell height,
+// weight, slant, underline and escapement it holds.
 struct FontDescription {
   int32_t height = 0;
   int32_t escapement = 0;  // tenths of a degree
