@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "input_injection.h"
 #include "platform/messages.h"
+#include "tooling/input_injection.h"
 
 namespace {
 

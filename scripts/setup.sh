@@ -8,6 +8,7 @@ packages=(
   libpng-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev xvfb xdotool x11-apps imagemagick
+  libgif-dev weston
 )
 
 missing=()

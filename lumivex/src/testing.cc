@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "canvas_state.h"
-#include "input_injection.h"
+#include "tooling/input_injection.h"
 
 namespace lumivex::testing {
 

@@ -335,6 +335,7 @@ void SdlBackend::ThreadMain() {
       metrics_.width = mode.w;
       metrics_.height = mode.h;
       metrics_.bits_per_pixel = static_cast<int32_t>(SDL_BYTESPERPIXEL(mode.format)) * 8;
+      if (mode.refresh_rate > 0) metrics_.refresh_hz = mode.refresh_rate;
       metrics_.default_outer_width = mode.w * 3 / 4;
       metrics_.default_outer_height = mode.h * 3 / 4;
     }

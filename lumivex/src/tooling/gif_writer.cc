@@ -1,0 +1,160 @@
+// Animated GIF output through giflib.
+#include "tooling/gif_writer.h"
+
+#include <gif_lib.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace lumivex {
+
+namespace {
+
+// A giflib colour map over our entries; giflib only reads it.
+struct ColourMap {
+  explicit ColourMap(const GifColours& colours) {
+    int bits = 1;
+    while ((1 << bits) < colours.count)
+      ++bits;
+    for (int i = 0; i < colours.count; ++i) {
+      const uint32_t rgb = colours.entries[i];
+      entries[i] =
+          GifColorType{static_cast<GifByteType>(RedOf(rgb)), static_cast<GifByteType>(GreenOf(rgb)),
+                       static_cast<GifByteType>(BlueOf(rgb))};
+    }
+    map.ColorCount = 1 << bits;
+    for (int i = colours.count; i < map.ColorCount; ++i)
+      entries[i] = GifColorType{0, 0, 0};
+    map.BitsPerPixel = bits;
+    map.SortFlag = false;
+    map.Colors = entries;
+  }
+
+  GifColorType entries[256];
+  ColorMapObject map{};
+};
+
+}  // namespace
+
+GifWriter::~GifWriter() {
+  std::string ignored;
+  Close(&ignored);
+}
+
+int GifWriter::Write(GifFileType* gif, const unsigned char* bytes, int length) {
+  auto* writer = static_cast<GifWriter*>(gif->UserData);
+  if (writer->write_failed_ || length <= 0) return writer->write_failed_ ? 0 : length;
+  const size_t written = std::fwrite(bytes, 1, static_cast<size_t>(length), writer->file_);
+  writer->bytes_written_ += written;
+  if (written != static_cast<size_t>(length)) {
+    writer->write_failed_ = true;
+    writer->write_errno_ = errno;
+  }
+  return static_cast<int>(written);
+}
+
+bool GifWriter::Fail(const char* what, std::string* error) {
+  if (write_failed_) {
+    *error = std::strerror(write_errno_ != 0 ? write_errno_ : EIO);
+  } else {
+    *error = what;
+  }
+  return false;
+}
+
+bool GifWriter::Open(const std::string& path, std::string* error) {
+  file_ = std::fopen(path.c_str(), "wb");
+  if (file_ == nullptr) {
+    *error = std::strerror(errno);
+    return false;
+  }
+  path_ = path;
+  int code = 0;
+  gif_ = EGifOpen(this, &GifWriter::Write, &code);
+  if (gif_ == nullptr) {
+    std::fclose(file_);
+    file_ = nullptr;
+    *error = "cannot start the GIF";
+    return false;
+  }
+  EGifSetGifVersion(gif_, true);
+  return true;
+}
+
+bool GifWriter::AddFrame(int32_t screen_width, int32_t screen_height, const Rect& area,
+                         const uint8_t* pixels, size_t pitch, const GifColours& colours,
+                         int delay_centiseconds, std::string* error) {
+  if (gif_ == nullptr) return Fail("the GIF is not open", error);
+  if (write_failed_) return Fail("write error", error);
+  const ColourMap map(colours);
+  if (!screen_written_) {
+    if (EGifPutScreenDesc(gif_, screen_width, screen_height, 8, 0, &map.map) == GIF_ERROR) {
+      return Fail("cannot write the screen", error);
+    }
+    // Loop for ever.
+    static const unsigned char kNetscape[] = "NETSCAPE2.0";
+    static const unsigned char kLoop[] = {1, 0, 0};
+    if (EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
+        EGifPutExtensionBlock(gif_, 11, kNetscape) == GIF_ERROR ||
+        EGifPutExtensionBlock(gif_, 3, kLoop) == GIF_ERROR ||
+        EGifPutExtensionTrailer(gif_) == GIF_ERROR) {
+      return Fail("cannot write the loop", error);
+    }
+    global_count_ = colours.count;
+    std::memcpy(global_, colours.entries, static_cast<size_t>(colours.count) * sizeof(uint32_t));
+    screen_written_ = true;
+  }
+  GraphicsControlBlock control{};
+  control.DisposalMode = DISPOSE_DO_NOT;
+  control.UserInputFlag = false;
+  control.DelayTime = delay_centiseconds < 1 ? 1 : delay_centiseconds;
+  control.TransparentColor = NO_TRANSPARENT_COLOR;
+  GifByteType extension[4];
+  const size_t length = EGifGCBToExtension(&control, extension);
+  if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) ==
+      GIF_ERROR) {
+    return Fail("cannot write the frame's delay", error);
+  }
+  const bool same_as_global =
+      colours.count == global_count_ &&
+      std::memcmp(colours.entries, global_, static_cast<size_t>(global_count_) * 4) == 0;
+  const int32_t width = area.right - area.left;
+  const int32_t height = area.bottom - area.top;
+  if (EGifPutImageDesc(gif_, area.left, area.top, width, height, false,
+                       same_as_global ? nullptr : &map.map) == GIF_ERROR) {
+    return Fail("cannot write the frame", error);
+  }
+  // giflib masks the pixels of the line it is given in place: it gets a copy.
+  row_.resize(static_cast<size_t>(width));
+  for (int32_t y = 0; y < height; ++y) {
+    std::memcpy(row_.data(), pixels + static_cast<size_t>(y) * pitch, row_.size());
+    if (EGifPutLine(gif_, row_.data(), width) == GIF_ERROR) {
+      return Fail("cannot write the frame", error);
+    }
+  }
+  ++frames_;
+  return true;
+}
+
+bool GifWriter::Close(std::string* error) {
+  if (gif_ == nullptr) return true;
+  bool ok = true;
+  if (!screen_written_ && !write_failed_) {
+    static const uint32_t kBlack[2] = {0, 0};
+    const ColourMap map(GifColours{2, kBlack});
+    ok = EGifPutScreenDesc(gif_, 1, 1, 8, 0, &map.map) != GIF_ERROR;
+  }
+  int code = 0;
+  if (EGifCloseFile(gif_, &code) == GIF_ERROR) ok = false;
+  gif_ = nullptr;
+  if (std::fclose(file_) != 0) {
+    if (!write_failed_) write_errno_ = errno;
+    write_failed_ = true;
+  }
+  file_ = nullptr;
+  if (write_failed_) ok = false;
+  if (!ok) return Fail("cannot finish the file", error);
+  return true;
+}
+
+}  // namespace lumivex
