@@ -8,7 +8,7 @@ packages=(
   libpng-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev xvfb xdotool x11-apps imagemagick
-  libgif-dev weston
+  libgif-dev weston libdecor-0-plugin-1-cairo
 )
 
 missing=()
