@@ -65,6 +65,11 @@ class Recording final : public tools::Listener {
     return true;
   }
 
+  bool taking_frames() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return !capturing_done_;
+  }
+
   void OnEvent(tools::Event event) override {
     if (event == tools::kProgramEnd) {
       Finish();
@@ -72,11 +77,14 @@ class Recording final : public tools::Listener {
     }
     if (event != tools::kPageShown) return;
     if (request_.whole_run) shown_any_.store(true, std::memory_order_relaxed);
-    Capture(false);
+    Capture(Take::kFrame);
   }
 
   // Takes no more frames, writes those taken and completes the file. Program's thread.
   void Finish() {
+    // The whole run ends with the picture the program leaves, also when it drew that after the
+    // last sample.
+    if (request_.whole_run) Capture(Take::kLast);
     EndCapturing();
     if (sampler_.joinable()) sampler_.join();
     if (writer_.joinable()) writer_.join();
@@ -95,8 +103,14 @@ class Recording final : public tools::Listener {
     tools::Listen(this, tools::kProgramEnd, tools::Rank::kRecorder);
   }
 
+  enum class Take {
+    kFrame,   // a frame asked for: a page show, or a time of `every`
+    kSample,  // the whole run's look at the picture, stored only when it changed
+    kLast,    // the whole run's end, stored only when it changed
+  };
+
   // Takes the page on show as the next frame; false when nothing was taken.
-  bool Capture(bool sampled) {
+  bool Capture(Take take) {
     Frame* frame = nullptr;
     {
       std::unique_lock<std::mutex> hold(mutex_);
@@ -114,11 +128,16 @@ class Recording final : public tools::Listener {
     }
     const bool taken = CaptureShownPage(&frame->page);
     frame->time = Clock::now();
-    frame->skip_if_unchanged = sampled;
+    // Only a frame asked for stands on its own when nothing changed.
+    frame->skip_if_unchanged = take != Take::kFrame;
     bool enough = false;
     {
       std::lock_guard<std::mutex> hold(mutex_);
-      if (!taken || capturing_done_) {
+      // A sample taken as the program showed its first page is dropped: the show's own frame
+      // may already be queued, and frames are written in the order they are queued.
+      const bool late_sample =
+          take == Take::kSample && request_.whole_run && shown_any_.load(std::memory_order_relaxed);
+      if (!taken || capturing_done_ || late_sample) {
         spare_.push_back(frame);
         changed_.notify_all();
         return false;
@@ -144,7 +163,7 @@ class Recording final : public tools::Listener {
       }
       // The whole run samples only until the program shows pages; each show is a frame then.
       if (request_.whole_run && shown_any_.load(std::memory_order_relaxed)) return;
-      Capture(request_.whole_run);
+      Capture(request_.whole_run ? Take::kSample : Take::kFrame);
       const Clock::time_point now = Clock::now();
       while (next <= now)
         next += interval;
@@ -335,9 +354,13 @@ class Recording final : public tools::Listener {
   std::vector<uint8_t> indices_;
 };
 
-// Every recording ever started; they are never freed (the seam may still be calling one).
-std::mutex g_recordings_mutex;
-std::vector<Recording*> g_recordings;
+// Every recording ever started; they are never freed (the seam may still be calling one), and
+// neither is the list: the program's end comes after the destructors of static objects.
+constinit std::mutex g_recordings_mutex;
+std::vector<Recording*>& Recordings() {
+  static auto* recordings = new std::vector<Recording*>();
+  return *recordings;
+}
 
 }  // namespace
 
@@ -348,7 +371,7 @@ bool StartRecording(const RecordingRequest& request, std::string* error) {
     return false;
   }
   std::lock_guard<std::mutex> hold(g_recordings_mutex);
-  g_recordings.push_back(recording);
+  Recordings().push_back(recording);
   return true;
 }
 
@@ -367,11 +390,19 @@ void StartRecordingFromEnvironment() {
   }
 }
 
+bool RecordingsTakingFrames() {
+  std::lock_guard<std::mutex> hold(g_recordings_mutex);
+  for (Recording* recording : Recordings()) {
+    if (recording->taking_frames()) return true;
+  }
+  return false;
+}
+
 void FinishRecordings() {
   std::vector<Recording*> recordings;
   {
     std::lock_guard<std::mutex> hold(g_recordings_mutex);
-    recordings = g_recordings;
+    recordings = Recordings();
   }
   for (Recording* recording : recordings)
     recording->Finish();

@@ -44,4 +44,7 @@ void StartRecordingFromEnvironment();
 // Completes every recording still running (at program end).
 void FinishRecordings();
 
+// True while some recording still takes frames.
+bool RecordingsTakingFrames();
+
 }  // namespace lumivex
