@@ -120,6 +120,12 @@ bool GifWriter::AddFrame(int32_t screen_width, int32_t screen_height, const Rect
       std::memcmp(colours.entries, global_, static_cast<size_t>(global_count_) * 4) == 0;
   const int32_t width = area.right - area.left;
   const int32_t height = area.bottom - area.top;
+  // giflib keeps a copy of the last frame's own colour table and, for a frame without one,
+  // drops that copy without freeing it: it is freed here first.
+  if (same_as_global && gif_->Image.ColorMap != nullptr) {
+    GifFreeMapObject(gif_->Image.ColorMap);
+    gif_->Image.ColorMap = nullptr;
+  }
   if (EGifPutImageDesc(gif_, area.left, area.top, width, height, false,
                        same_as_global ? nullptr : &map.map) == GIF_ERROR) {
     return Fail("cannot write the frame", error);
