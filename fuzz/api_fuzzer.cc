@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Opening and closing wait for the window thread; a few per input keep runs fast.
   int hand_overs_left = 3;
   while (in.more()) {
-    switch (in.U8() % 30) {
+    switch (in.U8() % 61) {
       case 0:
         if (hand_overs_left-- > 0) OpenFrom(in);
         break;
@@ -189,6 +189,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         SetPenColour(in.U32());
         SetBackColour(in.U32());
         break;
+      case 60: {
+        // A rate that paces at all is kept at 1000 a second, so no unit sleeps for long.
+        const uint16_t rate = in.U16();
+        SetFrameRate(rate == 0 || rate > 1000 ? rate : 1000);
+        break;
+      }
       default:
         CanvasStatus();
         MaxX();

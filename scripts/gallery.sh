@@ -71,9 +71,24 @@ setting() {  # setting NAME KEY: the value of KEY=VALUE in NAME's settings, or n
   return 0
 }
 
-# All runs at once, stills and animations: most of the time goes to the effects' timed waits.
+# The stills, all at once (most of the time goes to the effects' timed waits); then the
+# animations, all at once: they record in real time, so they run on a machine less busy.
 mkdir -p "$work/animations"
 declare -A pids
+await_runs() {
+  local run log failed=0
+  for run in "${!pids[@]}"; do
+    if ! wait "${pids[$run]}"; then
+      log=$work/$run.log
+      [ "${run#animation-}" != "$run" ] && log=$work/animations/${run#animation-}.log
+      echo "gallery.sh: $run failed; its output:" >&2
+      cat "$log" >&2
+      failed=1
+    fi
+  done
+  pids=()
+  [ $failed -eq 0 ] || exit 1
+}
 for name in "${programs[@]}"; do
   script=$root/scripts/demos/$name.script
   [ -f "$script" ] || { echo "gallery.sh: $name has no demo script ($script)" >&2; exit 1; }
@@ -84,6 +99,7 @@ for name in "${programs[@]}"; do
     timeout 180 "$bin/$name" < "$input" > "$work/$name.log" 2>&1 &
   pids[$name]=$!
 done
+await_runs
 for name in "${animations[@]}"; do
   input=$root/scripts/demos/$name.input
   [ -f "$input" ] || input=/dev/null
@@ -104,17 +120,7 @@ for name in "${animations[@]}"; do
     timeout 180 "$bin/$name" < "$input" > "$work/animations/$name.log" 2>&1 &
   pids[animation-$name]=$!
 done
-failed=0
-for run in "${!pids[@]}"; do
-  if ! wait "${pids[$run]}"; then
-    log=$work/$run.log
-    [ "${run#animation-}" != "$run" ] && log=$work/animations/${run#animation-}.log
-    echo "gallery.sh: $run failed; its output:" >&2
-    cat "$log" >&2
-    failed=1
-  fi
-done
-[ $failed -eq 0 ] || exit 1
+await_runs
 
 # The shot that shows each program, where it is not NAME.png.
 declare -A shot=(

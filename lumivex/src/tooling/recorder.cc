@@ -29,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 
 // Frames taken and not yet written; a program that shows pages faster than they are written
 // waits for one to come free.
-constexpr size_t kFramesInFlight = 4;
+constexpr size_t kFramesInFlight = 8;
 
 struct Frame {
   ShownPage page;
@@ -56,6 +56,12 @@ class Recording final : public tools::Listener {
     if (!gif_.Open(request_.path, error)) return false;
     start_ = Clock::now();
     writer_ = std::thread(&Recording::WriterMain, this);
+    // Timed frames start with the picture at the start, taken here: the caller (a script step
+    // with the program held) knows what it is, however late the sampler's thread first runs.
+    if (request_.every_ms > 0) {
+      Capture(Take::kFrame);
+      start_ += std::chrono::milliseconds(request_.every_ms);
+    }
     if (request_.every_ms > 0 || request_.whole_run) {
       sampler_ = std::thread(&Recording::SamplerMain, this);
     }
