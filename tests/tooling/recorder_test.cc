@@ -12,6 +12,7 @@
 #include "gif_frames.h"
 #include "support/program_runner.h"
 #include "testing.h"
+#include "tooling/gif_writer.h"
 #include "tooling/recorder.h"
 #include "unit/canvas_fixture.h"
 
@@ -63,6 +64,69 @@ class RecorderTest : public CanvasTest {
     SetShowPage(page);
   }
 };
+
+// The compressor against giflib's reader: pictures of every colour depth, from one pixel to
+// noise that fills the string table again and again, come back exactly.
+TEST(GifWriterTest, FramesOfAnyDepthAndContentComeBackExactly) {
+  struct Case {
+    int colours;
+    int32_t width, height;
+    bool noise;
+  } const cases[] = {
+      {2, 1, 1, false},    {2, 97, 61, true},     {16, 64, 64, false},
+      {16, 333, 77, true}, {256, 640, 480, true}, {256, 300, 200, false},
+  };
+  uint32_t seed = 12345;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.colours) + " colours, " + std::to_string(c.width) + "x" +
+                 std::to_string(c.height));
+    std::vector<uint32_t> table(static_cast<size_t>(c.colours));
+    for (int i = 0; i < c.colours; ++i)
+      table[static_cast<size_t>(i)] = MakeRgb(static_cast<uint32_t>(i), 255u - i, i * 7u & 255);
+    std::vector<uint8_t> pixels(static_cast<size_t>(c.width) * static_cast<size_t>(c.height));
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      seed = seed * 1103515245u + 12345u;
+      const uint32_t value = c.noise ? seed >> 16 : static_cast<uint32_t>(i / 7 + i % 13);
+      pixels[i] = static_cast<uint8_t>(value % static_cast<uint32_t>(c.colours));
+    }
+    const std::string path = TestDirectory() + "/writer.gif";
+    GifWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Open(path, &error)) << error;
+    const GifColours colours{c.colours, table.data()};
+    const Rect all{0, 0, c.width, c.height};
+    ASSERT_TRUE(writer.AddFrame(c.width, c.height, all, pixels.data(), static_cast<size_t>(c.width),
+                                colours, 5, &error))
+        << error;
+    // A second frame: the lower right quarter, from the same pixels (a row pitch wider than it).
+    const Rect quarter{c.width / 2, c.height / 2, c.width, c.height};
+    const size_t offset = static_cast<size_t>(quarter.top) * static_cast<size_t>(c.width) +
+                          static_cast<size_t>(quarter.left);
+    std::vector<uint8_t> shifted(pixels.size());
+    for (size_t i = 0; i < pixels.size(); ++i)
+      shifted[i] = static_cast<uint8_t>((pixels[i] + 1) % c.colours);
+    ASSERT_TRUE(writer.AddFrame(c.width, c.height, quarter, shifted.data() + offset,
+                                static_cast<size_t>(c.width), colours, 7, &error))
+        << error;
+    ASSERT_TRUE(writer.Close(&error)) << error;
+    std::vector<GifFrame> frames;
+    ASSERT_TRUE(ReadGif(path, &frames));
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].delay, 5);
+    EXPECT_EQ(frames[1].delay, 7);
+    int wrong = 0;
+    for (int32_t y = 0; y < c.height; ++y) {
+      for (int32_t x = 0; x < c.width; ++x) {
+        const size_t i =
+            static_cast<size_t>(y) * static_cast<size_t>(c.width) + static_cast<size_t>(x);
+        if (frames[0].picture.At(x, y) != table[pixels[i]]) ++wrong;
+        const bool moved = quarter.Contains(x, y);
+        if (frames[1].picture.At(x, y) != table[moved ? shifted[i] : pixels[i]]) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
 
 TEST_F(RecorderTest, EachPageShowIsAFrameStoredAsTheRectangleThatChanged) {
   Open(3, 1);

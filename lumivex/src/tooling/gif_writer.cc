@@ -3,6 +3,7 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -35,6 +36,103 @@ struct ColourMap {
 };
 
 }  // namespace
+
+void GifLzwEncoder::Begin(int min_code_size) {
+  min_code_size_ = min_code_size;
+  clear_code_ = 1u << min_code_size;
+  bits_ = 0;
+  bit_count_ = 0;
+  blocks_.clear();
+  block_start_ = 0;
+  current_ = -1;
+  Reset();
+  Reserve(8);
+  Write(clear_code_);
+}
+
+void GifLzwEncoder::Reset() {
+  last_code_ = clear_code_ + 1;  // the end code
+  code_width_ = min_code_size_ + 1;
+  // Epochs use the bits above the key's 21; when they run out the table is emptied for real.
+  if (++epoch_ == 1u << 11) {
+    std::fill(std::begin(keys_), std::end(keys_), 0u);
+    epoch_ = 1;
+  }
+}
+
+void GifLzwEncoder::Reserve(size_t codes) {
+  // A code is at most 12 bits, and every 255 bytes take a length byte.
+  const size_t room = blocks_.size() + codes * 2 + 16;
+  if (blocks_.capacity() < room) blocks_.reserve(room * 2);
+}
+
+// Appends a byte to the sub-blocks, starting a new one after every 255.
+inline void GifLzwEncoder::Put(uint8_t byte) {
+  if (blocks_.size() == block_start_) blocks_.push_back(0);  // the next block's length
+  blocks_.push_back(byte);
+  if (++blocks_[block_start_] == 255) block_start_ = blocks_.size();
+}
+
+inline void GifLzwEncoder::Write(uint32_t code) {
+  bits_ |= static_cast<uint64_t>(code) << bit_count_;
+  bit_count_ += code_width_;
+  while (bit_count_ >= 8) {
+    Put(static_cast<uint8_t>(bits_));
+    bits_ >>= 8;
+    bit_count_ -= 8;
+  }
+}
+
+void GifLzwEncoder::Add(const uint8_t* pixels, size_t count) {
+  Reserve(count);
+  size_t i = 0;
+  if (current_ < 0 && count > 0) current_ = pixels[i++];
+  uint32_t tag = epoch_ << 21;
+  for (; i < count; ++i) {
+    const uint32_t value = pixels[i];
+    const uint32_t key = ((static_cast<uint32_t>(current_) << 8) | value) + 1;
+    uint32_t slot = (key * 2654435761u) >> (32 - 14);
+    for (;;) {
+      const uint32_t stored = keys_[slot];
+      if (stored == (key | tag)) {
+        current_ = codes_[slot];
+        break;
+      }
+      if ((stored & ~0x1FFFFFu) != tag) {
+        // Not found: the string so far is written, and the one with this value becomes a code.
+        Write(static_cast<uint32_t>(current_));
+        ++last_code_;
+        keys_[slot] = key | tag;
+        codes_[slot] = static_cast<uint16_t>(last_code_);
+        if (last_code_ >= (1u << code_width_) && code_width_ < 12) ++code_width_;
+        if (last_code_ == 4095) {
+          Write(clear_code_);
+          Reset();
+          tag = epoch_ << 21;
+        }
+        current_ = static_cast<int32_t>(value);
+        break;
+      }
+      slot = (slot + 1) & (kTableSize - 1);
+    }
+  }
+}
+
+const std::vector<uint8_t>& GifLzwEncoder::Finish() {
+  Reserve(4);
+  if (current_ >= 0) {
+    Write(static_cast<uint32_t>(current_));
+    // The reader counts a code for the string just written, as for every other: the end code
+    // comes at the width that count gives.
+    ++last_code_;
+    if (last_code_ >= (1u << code_width_) && code_width_ < 12) ++code_width_;
+  }
+  Write(clear_code_ + 1);
+  if (bit_count_ > 0) Put(static_cast<uint8_t>(bits_));
+  bits_ = 0;
+  bit_count_ = 0;
+  return blocks_;
+}
 
 GifWriter::~GifWriter() {
   std::string ignored;
@@ -130,14 +228,20 @@ bool GifWriter::AddFrame(int32_t screen_width, int32_t screen_height, const Rect
                        same_as_global ? nullptr : &map.map) == GIF_ERROR) {
     return Fail("cannot write the frame", error);
   }
-  // giflib masks the pixels of the line it is given in place: it gets a copy.
-  row_.resize(static_cast<size_t>(width));
-  for (int32_t y = 0; y < height; ++y) {
-    std::memcpy(row_.data(), pixels + static_cast<size_t>(y) * pitch, row_.size());
-    if (EGifPutLine(gif_, row_.data(), width) == GIF_ERROR) {
-      return Fail("cannot write the frame", error);
-    }
+  // giflib has written the code size its reader expects: that of the frame's colour table (or
+  // the global one), at least 2.
+  const ColorMapObject* used = same_as_global ? gif_->SColorMap : &map.map;
+  const int code_size = std::max(2, used != nullptr ? used->BitsPerPixel : 8);
+  encoder_.Begin(code_size);
+  for (int32_t y = 0; y < height; ++y)
+    encoder_.Add(pixels + static_cast<size_t>(y) * pitch, static_cast<size_t>(width));
+  const std::vector<uint8_t>& blocks = encoder_.Finish();
+  for (size_t at = 0; at < blocks.size(); at += static_cast<size_t>(blocks[at]) + 1) {
+    const int written =
+        at == 0 ? EGifPutCode(gif_, code_size, &blocks[at]) : EGifPutCodeNext(gif_, &blocks[at]);
+    if (written == GIF_ERROR) return Fail("cannot write the frame", error);
   }
+  if (EGifPutCodeNext(gif_, nullptr) == GIF_ERROR) return Fail("cannot write the frame", error);
   ++frames_;
   return true;
 }

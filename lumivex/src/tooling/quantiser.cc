@@ -198,18 +198,33 @@ int Quantiser::Quantise(const uint32_t* rgb, size_t pitch, const Rect& area, uin
       spread_[i][c] = (box.high[c] - box.low[c] + 1) * 8;
   }
 
+  // Each entry's dither offsets for each of the 64 thresholds, and a table from a channel value
+  // pushed by an offset (-255..510) to its cell coordinate, so a pixel costs table look-ups.
+  for (int i = 0; i < count; ++i) {
+    for (int k = 0; k < 64; ++k) {
+      const int t = 2 * k + 1 - 64;  // -63..63, in 128ths of the spread
+      for (int c = 0; c < 3; ++c)
+        offsets_[i][k][c] = static_cast<int16_t>(t * spread_[i][c] / 128);
+    }
+  }
+  if (!cell_of_value_ready_) {
+    for (int v = -256; v < 512; ++v)
+      cell_of_value_[v + 256] = static_cast<uint8_t>(std::clamp(v, 0, 255) >> 3);
+    cell_of_value_ready_ = true;
+  }
   for (int32_t y = area.top; y < area.bottom; ++y) {
     const uint32_t* row = rgb + static_cast<size_t>(y) * pitch;
     const uint8_t* thresholds = kBayer[y & 7];
     for (int32_t x = area.left; x < area.right; ++x) {
       const uint32_t colour = row[x];
-      // The pixel's own cell is occupied, so its entry is known; its box sets the dither.
-      const int* spread = spread_[cell_entry_[static_cast<size_t>(CellOf(colour))]];
-      const int t = 2 * thresholds[x & 7] + 1 - 64;  // -63..63, in 128ths
-      const int r = std::clamp(static_cast<int>(RedOf(colour)) + t * spread[0] / 128, 0, 255);
-      const int g = std::clamp(static_cast<int>(GreenOf(colour)) + t * spread[1] / 128, 0, 255);
-      const int b = std::clamp(static_cast<int>(BlueOf(colour)) + t * spread[2] / 128, 0, 255);
-      const int cell = (r >> 3) | ((g >> 3) << 5) | ((b >> 3) << 10);
+      // The pixel's own cell is occupied, so its entry is known; that entry's box sets the
+      // dither.
+      const int16_t* offset =
+          offsets_[cell_entry_[static_cast<size_t>(CellOf(colour))]][thresholds[x & 7]];
+      const int r = cell_of_value_[static_cast<int>(RedOf(colour)) + offset[0] + 256];
+      const int g = cell_of_value_[static_cast<int>(GreenOf(colour)) + offset[1] + 256];
+      const int b = cell_of_value_[static_cast<int>(BlueOf(colour)) + offset[2] + 256];
+      const int cell = r | (g << 5) | (b << 10);
       uint16_t entry = cell_entry_[static_cast<size_t>(cell)];
       if (entry == kUnmapped) entry = NearestEntry(cell, palette, count);
       *out++ = static_cast<uint8_t>(entry);

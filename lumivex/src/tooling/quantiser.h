@@ -52,8 +52,13 @@ class Quantiser {
   std::vector<uint16_t> occupied_;
   std::vector<uint16_t> cell_entry_ = std::vector<uint16_t>(kCells, kUnmapped);
   std::vector<Box> boxes_;
-  // The dither strength of each palette entry on each channel: its box's size in values.
+  // The dither strength of each palette entry on each channel: its box's size in values; and
+  // the offsets it gives at each of the 64 dither thresholds.
   int spread_[256][3] = {};
+  int16_t offsets_[256][64][3] = {};
+  // A channel value plus an offset (-256..511, stored from 0) to its cell coordinate.
+  uint8_t cell_of_value_[768] = {};
+  bool cell_of_value_ready_ = false;
 };
 
 }  // namespace lumivex

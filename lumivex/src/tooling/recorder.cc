@@ -258,35 +258,34 @@ class Recording final : public tools::Listener {
     }
   }
 
-  // The RGB value of each pixel of a frame, as the window shows it.
-  static void FrameRgb(const ShownPage& page, std::vector<uint32_t>* rgb) {
+  // The RGB value of each pixel of a frame, as the window shows it: a true-colour page's own
+  // pixels, or a palette page's through its colour table into `buffer`.
+  static const uint32_t* FrameRgb(const ShownPage& page, std::vector<uint32_t>* buffer) {
+    if (!page.indexed) return page.rgb.data();
     const size_t count = static_cast<size_t>(page.width) * static_cast<size_t>(page.height);
-    if (!page.indexed) {
-      rgb->assign(page.rgb.begin(), page.rgb.end());
-      return;
-    }
-    rgb->resize(count);
+    buffer->resize(count);
     for (size_t i = 0; i < count; ++i)
-      (*rgb)[i] = page.colours[page.indices[i]];
+      (*buffer)[i] = page.colours[page.indices[i]];
+    return buffer->data();
   }
 
   void WriteFrame(const Frame& frame, int delay) {
     const ShownPage& page = frame.page;
     Rect area;
+    const uint32_t* rgb = FrameRgb(page, &next_source_);
     if (gif_.frames() == 0) {
       screen_width_ = page.width;
       screen_height_ = page.height;
-      FrameRgb(page, &source_);
+      source_.assign(rgb, rgb + static_cast<size_t>(page.width) * static_cast<size_t>(page.height));
       area = Rect{0, 0, page.width, page.height};
     } else {
       // What changed since the last frame, within the screen; the rest of the screen keeps what
       // earlier frames left there.
-      FrameRgb(page, &next_source_);
       const int32_t width = std::min(page.width, screen_width_);
       const int32_t height = std::min(page.height, screen_height_);
       Rect changed;
       for (int32_t y = 0; y < height; ++y) {
-        const uint32_t* now = next_source_.data() + static_cast<size_t>(y) * page.width;
+        const uint32_t* now = rgb + static_cast<size_t>(y) * static_cast<size_t>(page.width);
         uint32_t* before = source_.data() + static_cast<size_t>(y) * screen_width_;
         if (std::memcmp(now, before, static_cast<size_t>(width) * sizeof(uint32_t)) == 0) continue;
         int32_t left = 0, right = width;
@@ -356,7 +355,7 @@ class Recording final : public tools::Listener {
   int32_t screen_width_ = 0;
   int32_t screen_height_ = 0;
   std::vector<uint32_t> source_;       // the picture the GIF shows so far, before quantising
-  std::vector<uint32_t> next_source_;  // the frame being written, as RGB
+  std::vector<uint32_t> next_source_;  // a palette frame being written, as RGB
   std::vector<uint8_t> indices_;
 };
 
