@@ -126,6 +126,10 @@ TEST(WaylandWindowTest, TheCanvasAppearsInTheCompositorAndTakesKeys) {
   if (!WestonInstalled(&missing)) GTEST_SKIP() << missing;
   std::string error;
   ASSERT_TRUE(StartXServer(&error)) << error;
+  // Stopped however the test ends, also at a failed assertion.
+  struct XServerStop {
+    ~XServerStop() { StopXServer(); }
+  } x_server_stop;
   const std::string x_display = std::getenv("DISPLAY");
   {
     Weston weston;
@@ -173,7 +177,6 @@ TEST(WaylandWindowTest, TheCanvasAppearsInTheCompositorAndTakesKeys) {
     EXPECT_EQ(probe.WaitFor("closed").rfind("closed 0", 0), 0u);
     EXPECT_EQ(probe.Finish(), 0) << probe.errors();
   }
-  StopXServer();
 }
 
 }  // namespace
