@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "input_injection.h"
 #include "platform/messages.h"
+#include "tooling/input_injection.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Opening and closing wait for the window thread; a few per input keep runs fast.
   int hand_overs_left = 3;
   while (in.more()) {
-    switch (in.U8() % 34) {
+    switch (in.U8() % 61) {
       case 0:
         if (hand_overs_left-- > 0) OpenFrom(in);
         break;
@@ -217,6 +217,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 33:
         TextHeight(TextFrom(in, text));
         break;
+      case 60: {
+        // A rate that paces at all is kept at 1000 a second, so no unit sleeps for long.
+        const uint16_t rate = in.U16();
+        SetFrameRate(rate == 0 || rate > 1000 ? rate : 1000);
+        break;
+      }
       default:
         CanvasStatus();
         MaxX();

@@ -44,7 +44,8 @@ def fmt(seconds):
     return f"{seconds * 1e9:.3g} ns"
 
 
-# (label, ours, floor, absolute limit in seconds or None, ratio limit or None)
+# (label, ours, floor, absolute limit in seconds or None, ratio limit or None[, limit beyond the
+# floor in seconds])
 ROWS = [
     ("PlotPixel, hidden page", "BM_PlotPixelHiddenPage", "BM_PlotPixelFloor", 3e-9, 2.5),
     ("PlotPixel, page on show", "BM_PlotPixelMirrored", "BM_PlotPixelFloor", 5e-9, None),
@@ -74,6 +75,11 @@ ROWS = [
     ("DrawTextAt 40 characters, 256 colours, cached", "BM_DrawTextAt/3", "BM_DrawTextAtFloor",
      10e-6, None),
     ("TextWidth 40 characters, cached", "BM_TextWidth", "BM_TextWidthFloor", 2e-6, None),
+    ("100 page shows at 50 fps", "BM_PacedShows", "BM_PacedShowsFloor", None, 1.10),
+    ("recording, 640x480 palette frame (processor time)", "BM_RecordedFramesPalette",
+     "BM_RecordedFramesPaletteFloor", None, None, 5e-3),
+    ("recording, 640x480 true-colour frame (processor time)", "BM_RecordedFramesTrueColour",
+     "BM_RecordedFramesTrueColourFloor", None, None, 5e-3),
 ]
 
 
@@ -81,7 +87,9 @@ def table():
     lines = ["| operation or program | ours (median) | floor (median) | ratio | target | pass |",
              "|---|---|---|---|---|---|"]
     failures = 0
-    for label, ours_name, floor_name, limit, ratio_limit in ROWS:
+    # A row may end with a limit on what ours costs beyond its floor.
+    for label, ours_name, floor_name, limit, ratio_limit, *over in ROWS:
+        over_limit = over[0] if over else None
         ours_key = find(ours_name)
         floor_key = find(floor_name) if floor_name else None
         if ours_key is None:
@@ -97,6 +105,9 @@ def table():
         if ratio_limit is not None and ratio is not None:
             targets.append(f"<= {ratio_limit:g}x floor")
             ok = ok and ratio <= ratio_limit
+        if over_limit is not None and floor is not None:
+            targets.append(f"<= floor + {fmt(over_limit)}")
+            ok = ok and ours - floor <= over_limit
         if not targets:
             verdict = "(no target)"
         else:

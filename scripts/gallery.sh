@@ -1,24 +1,34 @@
 #!/usr/bin/env bash
 # Makes the gallery: runs every program headless through its demo script
 # (scripts/demos/NAME.script, with NAME.input on standard input where there is one) with a fixed
-# tick count, and writes one small PNG a program into docs/gallery/.
+# tick count, and writes one small PNG a program into docs/gallery/; and runs the programs that
+# move through their gallery scripts (scripts/gallery/NAME.script), which record animated GIFs,
+# and writes those, made smaller, beside the pictures.
 #
-#   scripts/gallery.sh                 build, then write docs/gallery/NAME.png
-#   scripts/gallery.sh --bin DIR --out DIR
-#                                      use the programs already built in DIR, write elsewhere
+#   scripts/gallery.sh                 build, then write docs/gallery/NAME.png and NAME.gif
+#   scripts/gallery.sh --bin DIR --out DIR [--quick]
+#                                      use the programs already built in DIR, write elsewhere;
+#                                      --quick makes the animations two frames each, unpaced
+#
+# A gallery script's first line says how its program runs and how its GIF is made smaller:
+# "# gallery:" and any of fps=N (LUMIVEX_FPS), screen=WxH (LUMIVEX_SCREEN), size=P% (the frames
+# scaled to P%), step=CS (every frame shown CS hundredths of a second: for a drawing too quick to
+# watch) and hold=CS (the last frame shown that long before the animation starts again).
 #
 # LUMIVEX_SCREEN sets the headless screen (plasma_family fills it); ImageMagick makes the
-# thumbnails (scripts/setup.sh installs it).
+# thumbnails and the smaller animations (scripts/setup.sh installs it).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 bin=""
 out=$root/docs/gallery
+quick=0
 while [ $# -gt 0 ]; do
   case $1 in
     --bin) bin=$(cd "$2" && pwd); shift 2 ;;
     --out) mkdir -p "$2"; out=$(cd "$2" && pwd); shift 2 ;;
-    *) echo "usage: $0 [--bin DIR] [--out DIR]" >&2; exit 2 ;;
+    --quick) quick=1; shift ;;
+    *) echo "usage: $0 [--bin DIR] [--out DIR] [--quick]" >&2; exit 2 ;;
   esac
 done
 
@@ -45,8 +55,40 @@ mkdir -p "$out"
 work=$(mktemp -d "${TMPDIR:-/tmp}/lumivex-gallery.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# All programs at once: most of the time goes to the effects' timed waits.
+# The animations: the programs with a gallery script, and each one's settings.
+animations=()
+declare -A settings
+for script in "$root"/scripts/gallery/*.script; do
+  name=$(basename "$script" .script)
+  animations+=("$name")
+  settings[$name]=$(sed -n '1s/^# gallery://p' "$script")
+done
+setting() {  # setting NAME KEY: the value of KEY=VALUE in NAME's settings, or nothing
+  local word
+  for word in ${settings[$1]}; do
+    [ "${word%%=*}" = "$2" ] && echo "${word#*=}"
+  done
+  return 0
+}
+
+# The stills, all at once (most of the time goes to the effects' timed waits); then the
+# animations, all at once: they record in real time, so they run on a machine less busy.
+mkdir -p "$work/animations"
 declare -A pids
+await_runs() {
+  local run log failed=0
+  for run in "${!pids[@]}"; do
+    if ! wait "${pids[$run]}"; then
+      log=$work/$run.log
+      [ "${run#animation-}" != "$run" ] && log=$work/animations/${run#animation-}.log
+      echo "gallery.sh: $run failed; its output:" >&2
+      cat "$log" >&2
+      failed=1
+    fi
+  done
+  pids=()
+  [ $failed -eq 0 ] || exit 1
+}
 for name in "${programs[@]}"; do
   script=$root/scripts/demos/$name.script
   [ -f "$script" ] || { echo "gallery.sh: $name has no demo script ($script)" >&2; exit 1; }
@@ -57,15 +99,28 @@ for name in "${programs[@]}"; do
     timeout 180 "$bin/$name" < "$input" > "$work/$name.log" 2>&1 &
   pids[$name]=$!
 done
-failed=0
-for name in "${programs[@]}"; do
-  if ! wait "${pids[$name]}"; then
-    echo "gallery.sh: $name failed; its output:" >&2
-    cat "$work/$name.log" >&2
-    failed=1
+await_runs
+for name in "${animations[@]}"; do
+  input=$root/scripts/demos/$name.input
+  [ -f "$input" ] || input=/dev/null
+  script=$work/animations/$name.script
+  if [ $quick -eq 1 ]; then
+    # Two frames a recording, short timed waits, no pacing.
+    sed -E -e "s|@OUT@|$work/animations|g" \
+        -e 's/^record ([^ ]+) [0-9]+( every [0-9]+)?$/record \1 2\2/' \
+        -e 's/^wait ms [0-9]+/wait ms 50/' "$root/scripts/gallery/$name.script" > "$script"
+    fps=""
+  else
+    sed "s|@OUT@|$work/animations|g" "$root/scripts/gallery/$name.script" > "$script"
+    fps=$(setting "$name" fps)
   fi
+  screen=$(setting "$name" screen)
+  env ${fps:+LUMIVEX_FPS=$fps} ${screen:+LUMIVEX_SCREEN=$screen} LUMIVEX_BACKEND=headless \
+    LUMIVEX_SCRIPT="$script" LUMIVEX_TICKS=2026 \
+    timeout 180 "$bin/$name" < "$input" > "$work/animations/$name.log" 2>&1 &
+  pids[animation-$name]=$!
 done
-[ $failed -eq 0 ] || exit 1
+await_runs
 
 # The shot that shows each program, where it is not NAME.png.
 declare -A shot=(
@@ -89,4 +144,17 @@ for name in "${programs[@]}"; do
   convert "${resize[@]}" -strip -define png:exclude-chunks=date,time +dither -colors 256 \
     "PNG8:$out/$name.png"
 done
-du -ch "$out"/*.png | tail -1 | sed "s|total|in $out|"
+# Each animation made smaller: scaled, repeated frames merged (their times added), slowed down
+# or held at its end where its settings say so, and stored frame by frame as changes only.
+for name in "${animations[@]}"; do
+  args=("$work/animations/$name.gif" -coalesce)
+  size=$(setting "$name" size)
+  step=$(setting "$name" step)
+  hold=$(setting "$name" hold)
+  [ -n "$size" ] && args+=(-sample "$size")
+  args+=(-layers RemoveDups)
+  [ -n "$step" ] && args+=(-set delay "$step")
+  [ -n "$hold" ] && args+=(\( -clone -1 -set delay "$hold" \) -delete -2)
+  convert "${args[@]}" -layers Optimize "$out/$name.gif"
+done
+du -ch "$out"/*.png "$out"/*.gif | tail -1 | sed "s|total|in $out|"

@@ -9,6 +9,7 @@ packages=(
   libfreetype-dev libharfbuzz-dev fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev xvfb xdotool x11-apps imagemagick
+  libgif-dev weston libdecor-0-plugin-1-cairo
 )
 
 missing=()

@@ -3,8 +3,9 @@
 # AddressSanitizer + UndefinedBehaviorSanitizer build with every test; a ThreadSanitizer build
 # with the tests of the library's threads (the programs add no threads of their own, and their
 # slow end-to-end runs are covered by the other two, except the fern's and the script tests',
-# which exercise the script's hand-over); and bounded runs of the fuzzers (libFuzzer, with
-# clang): the drawing API from its seed corpus, then the script parser. LUMIVEX_TEST_VARIANTS
+# which exercise the script's hand-over, and the tools' tests, whose recorder has threads of its
+# own); and bounded runs of the fuzzers (libFuzzer, with clang): the drawing API from its seed
+# corpus, then the script parser. LUMIVEX_TEST_VARIANTS
 # picks a subset ("release asan tsan fuzz" by default); LUMIVEX_FUZZ_SECONDS sets the drawing
 # API's fuzzing time (the parser gets a quarter of it). Every variant builds with warnings as
 # errors. scripts/busy_suite.sh runs the release suite again and again on busy cores.
@@ -42,7 +43,7 @@ for variant in $variants; do
     tsan)
       configure build-tsan "${sanitizer_flags[@]}" -DLUMIVEX_SANITIZE=thread
       tests=(unit_tests unit_small_screen_tests unit_mouse_tests stress_tests window_system_tests
-             raster_tests fern_tests script_tests)
+             raster_tests fern_tests script_tests tooling_tests tooling_program_tests)
       # grep reads all of ninja's output: with -q it could stop early and, under pipefail, fail ninja.
       if ninja -C build-tsan -t targets all | grep '^sdl_window_tests:' >/dev/null; then
         tests+=(sdl_window_tests)

@@ -14,7 +14,7 @@
 #include "keyboard.h"
 #include "platform/backends/backend.h"
 #include "platform/messages.h"
-#include "script.h"
+#include "tool_events.h"
 
 HookProcedure KeyboardHook = nullptr;
 HookProcedure MouseHook = nullptr;
@@ -269,7 +269,7 @@ bool ComputeColourDepth(CanvasState& canvas) {
 }
 
 void ProgramEnd() {
-  script::Stop();
+  if (tools::Wanted(tools::kProgramEnd)) tools::Notify(tools::kProgramEnd);
   if (Canvas().open.load(std::memory_order_relaxed)) CloseCanvas();
 }
 
@@ -286,7 +286,7 @@ __attribute__((constructor(101))) static void StartLibrary() {
   canvas.screen_width = metrics.width;
   canvas.screen_height = metrics.height;
   StartKeyboardPart();
-  script::StartFromEnvironment();
+  tools::StartFromEnvironment();
   std::atexit(ProgramEnd);
 }
 
@@ -347,7 +347,7 @@ void OpenCanvas(int16_t& driver, int16_t& mode, const char* title) {
   SetStatus(kStatusNoOpenGL);
   Window* window = canvas.window;
   window->queue().RunTask([window] { ShowWindow(window); });
-  if (script::g_active.load(std::memory_order_relaxed)) script::OnCanvasOpened();
+  if (tools::Wanted(tools::kCanvasOpened)) tools::Notify(tools::kCanvasOpened);
 }
 
 void CloseCanvas() {

@@ -14,7 +14,7 @@
 #include "canvas_state.h"
 #include "platform/messages.h"
 #include "platform/window_system.h"
-#include "script.h"
+#include "tool_events.h"
 
 namespace lumivex {
 
@@ -222,15 +222,15 @@ void StartKeyboardPart() {
 using namespace lumivex;
 
 bool KeyWaiting() {
-  if (script::g_active.load(std::memory_order_relaxed)) script::OnPoll();
+  if (tools::Wanted(tools::kKeysPolled)) tools::Notify(tools::kKeysPolled);
   return g_keys.Waiting();
 }
 
 uint8_t NextKey() {
   if (!CanvasIsOpen()) return 0;
   while (!g_keys.Waiting()) {
-    if (script::g_active.load(std::memory_order_relaxed)) {
-      script::OnIdle();
+    if (tools::Wanted(tools::kIdle)) {
+      tools::Notify(tools::kIdle);
       if (g_keys.Waiting()) break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -7,7 +7,7 @@
 #include "canvas_state.h"
 #include "platform/backends/backend.h"
 #include "platform/window_system.h"
-#include "script.h"
+#include "tool_events.h"
 
 namespace lumivex {
 
@@ -124,7 +124,7 @@ void SetShowPage(uint16_t page) {
     canvas.mirror = canvas.draw_page == canvas.show_page;
   }
   InvalidateWindow(canvas.window);
-  if (script::g_active.load(std::memory_order_relaxed)) script::OnShowPage();
+  if (tools::Wanted(tools::kPageShown)) tools::Notify(tools::kPageShown);
 }
 
 namespace lumivex {

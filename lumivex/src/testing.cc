@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "canvas_state.h"
-#include "input_injection.h"
 #include "platform/text/text_engine.h"
+#include "tooling/input_injection.h"
 
 namespace lumivex::testing {
 

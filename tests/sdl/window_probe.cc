@@ -23,8 +23,9 @@
 #include <string>
 #include <utility>
 
-#include "input_injection.h"
 #include "testing.h"
+#include "tooling/input_injection.h"
+#include "tooling/shots.h"
 
 namespace {
 

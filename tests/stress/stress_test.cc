@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "canvas_fixture.h"
-#include "input_injection.h"
 #include "platform/messages.h"
+#include "tooling/input_injection.h"
 
 namespace lumivex::testing {
 namespace {

@@ -2,9 +2,9 @@
 #include <vector>
 
 #include "canvas_fixture.h"
-#include "input_injection.h"
 #include "platform/messages.h"
-#include "script.h"
+#include "tooling/input_injection.h"
+#include "tooling/script.h"
 
 namespace lumivex::testing {
 namespace {

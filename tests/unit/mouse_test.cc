@@ -2,8 +2,8 @@
 #include <lumivex/mouse.h>
 
 #include "canvas_fixture.h"
-#include "input_injection.h"
 #include "platform/messages.h"
+#include "tooling/input_injection.h"
 
 namespace lumivex::testing {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/messages.h"
-#include "script.h"
+#include "tooling/script.h"
 
 namespace lumivex::script {
 namespace {

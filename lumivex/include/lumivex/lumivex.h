@@ -96,7 +96,16 @@ void SelectGLTarget(bool target);
 void SetDrawPage(uint16_t page);
 
 // Chooses the page (0..3; others mean 0) the window shows, and has the window repainted from it.
+// With a frame rate (SetFrameRate, or LUMIVEX_FPS) it returns no sooner than one frame's time
+// after the previous page show returned, sleeping for the rest.
 void SetShowPage(uint16_t page);
+
+// Paces page shows at fps frames a second (1..1000; 0 unpaced, the default), for animations
+// that draw with no delay of their own: SetShowPage then sleeps whatever is left of a frame's
+// time, and no other operation is delayed. The rate holds until it is changed, across canvases.
+// The environment variable LUMIVEX_FPS (N, 0 or "vsync"), when set, wins over it. -7 when fps
+// is above 1000.
+void SetFrameRate(uint16_t fps);
 
 // Sets one pixel in the colour, as a plain copy; points outside the page or the clip are dropped.
 void PlotPixel(int16_t x, int16_t y, Colour colour);

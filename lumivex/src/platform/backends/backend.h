@@ -20,6 +20,8 @@ struct ScreenMetrics {
   int32_t dialog_frame_height = 3;
   int32_t caption_height = 23;
   int32_t bits_per_pixel = 32;
+  // The display's refresh rate (page shows follow it with LUMIVEX_FPS=vsync).
+  int32_t refresh_hz = 60;
   // Where a window goes whose size the system chooses (outer size and position).
   int32_t default_x = 26;
   int32_t default_y = 26;

@@ -253,6 +253,7 @@ class SdlBackend final : public DisplayBackend {
   std::unordered_map<uint32_t, std::unique_ptr<SdlWindow>> windows_;
   Clock::duration refresh_interval_ = std::chrono::microseconds(16667);
   bool frame_measured_ = false;
+  bool surface_failure_reported_ = false;
 };
 
 bool SdlBackend::Start(std::string* error) {
@@ -302,9 +303,8 @@ bool SdlBackend::InitialiseVideo(std::string* error) {
 
 void SdlBackend::ThreadMain() {
   pthread_setname_np(pthread_self(), "lumivex-sdl");
-  // The cheapest presents (plain shared-memory images), no signal handlers of SDL's (Control+C
-  // must still end the program), and no mouse capture: the canvas sees the mouse only over it.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // No signal handlers of SDL's (Control+C must still end the program), and no mouse capture:
+  // the canvas sees the mouse only over it.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -322,6 +322,10 @@ void SdlBackend::ThreadMain() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
       wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+      // On X11 the cheapest presents are plain shared-memory images. Other drivers have no such
+      // window surface of their own (Wayland's is a texture of a renderer): there, turning the
+      // renderer off would leave the window without a surface, never shown.
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     if (wake_fd_ < 0) wake_event_ = SDL_RegisterEvents(1);
     // Characters come from the window system's translation of key messages.
@@ -335,6 +339,7 @@ void SdlBackend::ThreadMain() {
       metrics_.width = mode.w;
       metrics_.height = mode.h;
       metrics_.bits_per_pixel = static_cast<int32_t>(SDL_BYTESPERPIXEL(mode.format)) * 8;
+      if (mode.refresh_rate > 0) metrics_.refresh_hz = mode.refresh_rate;
       metrics_.default_outer_width = mode.w * 3 / 4;
       metrics_.default_outer_height = mode.h * 3 / 4;
     }
@@ -626,7 +631,14 @@ void SdlBackend::Present(SdlWindow& window) {
   window.last_present = Clock::now();
   CopySurface(window);
   SDL_Surface* target = SDL_GetWindowSurface(window.handle);
-  if (target == nullptr) return;
+  if (target == nullptr) {
+    if (!surface_failure_reported_) {
+      std::fprintf(stderr, "lumivex: SDL gives the window no surface to show: %s\n",
+                   SDL_GetError());
+      surface_failure_reported_ = true;
+    }
+    return;
+  }
   const int32_t width = window.window->surface().width();
   const int32_t height = window.window->surface().height();
   const int scale = window.scale;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "script.h"
+#include "tooling/script.h"
 
 namespace lumivex {
 
@@ -40,9 +40,5 @@ bool InjectClose();
 // Runs a task on the window thread with the live window (nullptr when none); false when no
 // window thread exists.
 bool RunOnWindowThread(const std::function<void(Window*)>& task);
-
-// Saves what the window shows now as a PNG; false with a message when there is no window or the
-// file cannot be written.
-bool SaveWindowPng(const std::string& path, std::string* error);
 
 }  // namespace lumivex

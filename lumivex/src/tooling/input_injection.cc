@@ -1,9 +1,8 @@
 // Input injected into the live canvas window from another thread, through its queue.
-#include "input_injection.h"
+#include "tooling/input_injection.h"
 
 #include "canvas_state.h"
 #include "platform/messages.h"
-#include "png_writer.h"
 
 namespace lumivex {
 
@@ -105,29 +104,6 @@ bool RunOnWindowThread(const std::function<void(Window*)>& task) {
     }
     task(window);
   });
-}
-
-bool SaveWindowPng(const std::string& path, std::string* error) {
-  int32_t width = 0, height = 0;
-  std::vector<uint32_t> pixels;
-  const bool ran = RunOnWindowThread([&](Window* window) {
-    if (window == nullptr) return;
-    UpdateWindow(window);
-    std::lock_guard<ReentrantLock> hold(*window->surface_lock());
-    const Bitmap& surface = window->surface();
-    width = surface.width();
-    height = surface.height();
-    pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (int32_t y = 0; y < height; ++y) {
-      std::copy(surface.Row32(y), surface.Row32(y) + width,
-                pixels.begin() + static_cast<ptrdiff_t>(y) * width);
-    }
-  });
-  if (!ran || width == 0) {
-    *error = "no canvas window is open";
-    return false;
-  }
-  return WritePng(path, width, height, pixels, error);
 }
 
 }  // namespace lumivex

@@ -1,12 +1,12 @@
 // The script interface: parsing LUMIVEX_SCRIPT and running its steps on a thread of their own.
 //
-// The program's thread reports the counted calls (OnShowPage, OnPoll, OnIdle, OnCanvasOpened).
-// When such a call satisfies the step the script waits for, the program's thread is held there
-// until the script reaches its next waiting step or its end; the steps in between (keys, mouse,
-// shots) therefore act at the same point of the program on every run. Before that, the program
-// is held at its first counted call until the script has reached its first waiting step (or its
-// end): however late the script's thread is scheduled, no counted call goes uncounted past a
-// wait that was not yet set up.
+// The runner listens through the tooling seam to the counted calls of the program's thread (page
+// shows, key polls, idle waits for a key, canvas openings). When such a call satisfies the step the
+// script waits for, the program's thread is held there until the script reaches its next waiting
+// step or its end; the steps in between (keys, mouse, shots) therefore act at the same point of the
+// program on every run. Before that, the program is held at its first counted call until the script
+// has reached its first waiting step (or its end): however late the script's thread is scheduled,
+// no counted call goes uncounted past a wait that was not yet set up.
 #include "script.h"
 
 #include <pthread.h>
@@ -23,16 +23,17 @@
 #include <sstream>
 #include <thread>
 
-#include "input_injection.h"
 #include "platform/messages.h"
+#include "tool_events.h"
+#include "tooling/input_injection.h"
+#include "tooling/recorder.h"
+#include "tooling/shots.h"
 
 // A test program may define this to make the script's thread late on purpose: it runs on that
 // thread before the first step. Programs leave it undefined.
 extern "C" void LumivexScriptThreadStarting() __attribute__((weak));
 
 namespace lumivex::script {
-
-std::atomic<bool> g_active{false};
 
 namespace {
 
@@ -203,6 +204,8 @@ bool ParseScript(const std::string& text, const std::string& file_name, std::vec
     return false;
   };
   constexpr int64_t kMaxCount = std::numeric_limits<int64_t>::max() / 2;
+  constexpr int64_t kMaxRecordFrames = 1000000;
+  constexpr int64_t kMaxRecordEvery = 3600000;
   for (std::string raw; std::getline(in, raw);) {
     ++line_number;
     const std::string line = raw.substr(0, raw.find('#'));
@@ -285,6 +288,30 @@ bool ParseScript(const std::string& text, const std::string& file_name, std::vec
       step.kind = StepKind::kShot;
       step.path = RestOfLine(line);
       if (step.path.empty()) return fail("missing argument after", verb);
+    } else if (verb == "record") {
+      // record FILE FRAMES [every MS]: the numbers are the last words, the file all before them.
+      step.kind = StepKind::kRecord;
+      size_t numbers = 1;
+      if (words.size() >= 2 && words[words.size() - 2] == "every") {
+        numbers = 3;
+        if (words.size() < 5) return fail("missing argument after", verb);
+        if (!ParseInteger(words.back(), 1, kMaxRecordEvery, &step.every_ms)) {
+          return fail("not a number of milliseconds", words.back());
+        }
+      }
+      if (words.size() < numbers + 2) return fail("missing argument after", words.back());
+      const std::string& frames = words[words.size() - numbers];
+      if (!ParseInteger(frames, 1, kMaxRecordFrames, &step.count)) {
+        return fail("not a number of frames", frames);
+      }
+      // The file: the text between the verb and the frame count.
+      std::string rest = RestOfLine(line);
+      for (size_t i = 0; i < numbers; ++i) {
+        rest.erase(rest.find_last_not_of(" \t") + 1);
+        rest.erase(rest.find_last_of(" \t") + 1);
+      }
+      rest.erase(rest.find_last_not_of(" \t") + 1);
+      step.path = rest;
     } else {
       return fail("unknown step", verb);
     }
@@ -300,7 +327,37 @@ namespace {
 
 constexpr int kNoWait = -1;
 
-struct Runner {
+// The counted calls the runner listens to while its script runs; the program's end it hears always.
+constexpr uint32_t kCountedCalls =
+    tools::kPageShown | tools::kKeysPolled | tools::kIdle | tools::kCanvasOpened;
+
+void OnShowPage();
+void OnPoll();
+void OnIdle();
+void OnCanvasOpened();
+void Stop();
+
+struct Runner final : tools::Listener {
+  void OnEvent(tools::Event event) override {
+    switch (event) {
+      case tools::kPageShown:
+        OnShowPage();
+        break;
+      case tools::kKeysPolled:
+        OnPoll();
+        break;
+      case tools::kIdle:
+        OnIdle();
+        break;
+      case tools::kCanvasOpened:
+        OnCanvasOpened();
+        break;
+      case tools::kProgramEnd:
+        Stop();
+        break;
+    }
+  }
+
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<Step> steps;
@@ -399,6 +456,16 @@ void RunAction(const Step& step) {
         ReportFailure(step, "shot " + step.path + ": " + error);
       break;
     }
+    case StepKind::kRecord: {
+      std::string error;
+      RecordingRequest request;
+      request.path = step.path;
+      request.frames = step.count;
+      request.every_ms = step.every_ms;
+      if (!StartRecording(request, &error))
+        ReportFailure(step, "record " + step.path + ": " + error);
+      break;
+    }
     default:
       break;
   }
@@ -441,8 +508,9 @@ void RunScript(Runner& runner) {
         break;
     }
   }
+  // The script is done: the program's calls are no longer counted.
+  tools::Listen(&runner, tools::kProgramEnd, tools::Rank::kScript);
   std::lock_guard<std::mutex> hold(runner.mutex);
-  g_active.store(false, std::memory_order_relaxed);
   MarkStarted(runner);
   ReleaseProgram(runner);
 }
@@ -466,10 +534,13 @@ void StartFromEnvironment() {
     std::exit(2);
   }
   g_runner = runner;
-  g_active.store(true, std::memory_order_relaxed);
+  tools::Listen(runner, kCountedCalls | tools::kProgramEnd, tools::Rank::kScript);
   runner->thread = std::thread(RunScript, std::ref(*runner));
 }
 
+namespace {
+
+// At program end: stops the script's thread.
 void Stop() {
   Runner* runner = g_runner;
   if (runner == nullptr) return;
@@ -480,7 +551,9 @@ void Stop() {
   }
   runner->changed.notify_all();
   if (runner->thread.joinable()) runner->thread.join();
-  g_active.store(false, std::memory_order_relaxed);
+  tools::StopListening(runner);
+  // A recording the script started as the program ended may have missed the program's end.
+  FinishRecordings();
 }
 
 void OnShowPage() {
@@ -517,5 +590,7 @@ void OnCanvasOpened() {
   runner.opens.store(count, std::memory_order_relaxed);
   Arrive(StepKind::kWaitOpens, count);
 }
+
+}  // namespace
 
 }  // namespace lumivex::script

@@ -8,7 +8,6 @@
 // same on every run.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,6 +26,7 @@ enum class StepKind {
   kWheel,
   kClose,
   kShot,
+  kRecord,
 };
 
 struct KeyStroke {
@@ -42,7 +42,8 @@ struct Step {
   std::vector<KeyStroke> strokes;  // key and text
   int32_t x = 0, y = 0;            // mouse and wheel
   uint32_t mouse_flags = 0;        // mouse: the key-state flags held
-  std::string path;                // shot
+  std::string path;                // shot and record
+  int64_t every_ms = 0;            // record: 0 for one frame a page show
   int line = 0;
 };
 
@@ -56,19 +57,9 @@ bool ParseKeySpec(const std::string& key_text, KeyStroke* stroke);
 // The strokes that type a character on the US layout; false for a character with no key.
 bool StrokeForCharacter(char character, KeyStroke* stroke);
 
-// Reads LUMIVEX_SCRIPT at program start and starts the script's thread; a bad script ends the
-// program with a message naming the file, line and word.
+// Reads LUMIVEX_SCRIPT at program start and starts the script's thread, which listens to the
+// counted calls through the tooling seam until the script ends; a bad script ends the program
+// with a message naming the file, line and word. The thread is stopped at program end.
 void StartFromEnvironment();
-// Stops the script's thread at program end.
-void Stop();
-
-// True while a script runs; the counted calls test it before doing anything else.
-extern std::atomic<bool> g_active;
-
-// The counted calls, made on the program's thread outside every lock.
-void OnShowPage();
-void OnPoll();
-void OnIdle();
-void OnCanvasOpened();
 
 }  // namespace lumivex::script

@@ -1,0 +1,60 @@
+// Pictures of the window and of the page on show.
+#include "tooling/shots.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "canvas_state.h"
+#include "png_writer.h"
+#include "tooling/input_injection.h"
+
+namespace lumivex {
+
+bool SaveWindowPng(const std::string& path, std::string* error) {
+  int32_t width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  const bool ran = RunOnWindowThread([&](Window* window) {
+    if (window == nullptr) return;
+    UpdateWindow(window);
+    std::lock_guard<ReentrantLock> hold(*window->surface_lock());
+    const Bitmap& surface = window->surface();
+    width = surface.width();
+    height = surface.height();
+    pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int32_t y = 0; y < height; ++y) {
+      std::copy(surface.Row32(y), surface.Row32(y) + width,
+                pixels.begin() + static_cast<ptrdiff_t>(y) * width);
+    }
+  });
+  if (!ran || width == 0) {
+    *error = "no canvas window is open";
+    return false;
+  }
+  return WritePng(path, width, height, pixels, error);
+}
+
+bool CaptureShownPage(ShownPage* shown) {
+  CanvasState& canvas = Canvas();
+  std::lock_guard<ReentrantLock> hold(canvas.lock);
+  // The pages exist from window creation to window destruction, both under the lock.
+  if (!canvas.open.load(std::memory_order_relaxed)) return false;
+  const Bitmap* page = canvas.pages[canvas.show_page].get();
+  if (page == nullptr) return false;
+  shown->width = page->width();
+  shown->height = page->height();
+  const size_t count = static_cast<size_t>(page->width()) * static_cast<size_t>(page->height());
+  shown->indexed = page->format() == PixelFormat::kIndexed8;
+  if (shown->indexed) {
+    shown->colour_count = page->colour_count();
+    shown->colours = page->colour_table();
+    shown->indices.resize(count);
+    if (count != 0) std::memcpy(shown->indices.data(), page->Row8(0), count);
+  } else {
+    shown->colour_count = 0;
+    shown->rgb.resize(count);
+    if (count != 0) std::memcpy(shown->rgb.data(), page->Row32(0), count * sizeof(uint32_t));
+  }
+  return true;
+}
+
+}  // namespace lumivex
