@@ -7,63 +7,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/raster/capsule.h"
 #include "platform/raster/device_context.h"
 #include "platform/raster/line_walk.h"
 #include "platform/raster/pen_writer.h"
 
 namespace lumivex {
-
-namespace {
-
-// The values of t with lo <= slope * t + c <= hi.
-struct Range {
-  double lo, hi;
-};
-Range Solve(double slope, double c, double lo, double hi) {
-  constexpr double kAll = 1e300;
-  if (slope == 0) return lo <= c && c <= hi ? Range{-kAll, kAll} : Range{kAll, -kAll};
-  const double a = (lo - c) / slope, b = (hi - c) / slope;
-  return slope > 0 ? Range{a, b} : Range{b, a};
-}
-
-// The row of a solid band: the segment from (ax, ay) to (bx, by) widened by `half` on every side
-// with round ends. Convex, so its row is one interval: the union of the two end discs' rows and
-// the rectangle's row.
-struct Capsule {
-  double ax, ay, bx, by, half;
-
-  Range Row(double y) const {
-    Range row{1, -1};
-    auto add = [&row](Range r) {
-      if (!(r.lo <= r.hi)) return;
-      if (!(row.lo <= row.hi)) {
-        row = r;
-      } else {
-        row = Range{std::min(row.lo, r.lo), std::max(row.hi, r.hi)};
-      }
-    };
-    for (const auto& [cx, cy] : {std::pair{ax, ay}, std::pair{bx, by}}) {
-      const double dy = y - cy;
-      if (dy * dy <= half * half) {
-        const double chord = std::sqrt(half * half - dy * dy);
-        add(Range{cx - chord, cx + chord});
-      }
-    }
-    const double dx = bx - ax, dy = by - ay;
-    const double length_squared = dx * dx + dy * dy;
-    if (length_squared > 0) {
-      // With t = x - ax: 0 <= (p - a).d <= |d|^2 and |d x (p - a)| <= half * |d|.
-      const double q = y - ay;
-      const double reach = half * std::sqrt(length_squared);
-      const Range along = Solve(dx, q * dy, 0, length_squared);
-      const Range across = Solve(-dy, dx * q, -reach, reach);
-      add(Range{std::max(along.lo, across.lo) + ax, std::min(along.hi, across.hi) + ax});
-    }
-    return row;
-  }
-};
-
-}  // namespace
 
 void DeviceContext::LineTo(int32_t x, int32_t y) {
   const int32_t x0 = position_x_, y0 = position_y_;
