@@ -1,0 +1,357 @@
+// Filled ellipses and pie slices.
+//
+// The interior is what lies inside the one-pixel outline that Arc draws, so that interior and
+// outline meet without a gap and do not overlap: in the upper right quarter (doubled coordinates,
+// as in ellipse_outline.h) a pixel of a row of the steep part is inside when it lies left of the
+// row's pixel, and a pixel of a row above them when it lies below its column's pixel of the flat
+// part. Each row's interior is one interval,
+// |u| < End(v), found from the curve with a square root and checked against the outline's own
+// pixels, so only the rows within the clip bounds are computed, however large the ellipse.
+//
+// A pie slice's interior is that of the ellipse cut to the wedge between its two radii, worked
+// out per row from the radii's half-planes in exact integer arithmetic. Its outline (the arc and
+// the two radii) is gathered as spans first and written once merged, so that the pixels where the
+// pieces meet, and where the radii run together near the centre, are written once like every
+// other pixel: the exclusive-or write modes rely on it.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/raster/brush_writer.h"
+#include "platform/raster/ellipse_outline.h"
+#include "platform/raster/line_walk.h"
+#include "platform/raster/raster_scratch.h"
+
+namespace lumivex {
+
+using namespace ellipse;
+
+namespace {
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+  const int64_t q = a / b;
+  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+int64_t CeilDiv(int64_t a, int64_t b) {
+  return -FloorDiv(-a, b);
+}
+
+// The geometry of the ellipse in a box, in doubled coordinates.
+struct EllipseBox {
+  explicit EllipseBox(const Rect& box)
+      : a(int64_t{box.right} - box.left - 1),
+        b(int64_t{box.bottom} - box.top - 1),
+        centre_u(int64_t{box.left} + box.right - 1),
+        centre_v(int64_t{box.top} + box.bottom - 1) {}
+  bool Empty() const { return a < 0 || b < 0; }
+  // The doubled coordinates of a device point, and back.
+  int64_t U(int64_t x) const { return 2 * x - centre_u; }
+  int64_t V(int64_t y) const { return centre_v - 2 * y; }
+  int64_t X(int64_t u) const { return FloorDiv(centre_u + u, 2); }
+
+  int64_t a, b, centre_u, centre_v;
+};
+
+// Where the interior of each row ends.
+class EllipseInterior {
+ public:
+  EllipseInterior(const QuarterOutline& outline, int64_t a, int64_t b)
+      : outline_(outline), a_(a), b_(b) {}
+
+  // The first u >= 0 of row v's lattice (v >= 0) that is not inside: the row's interior is
+  // |u| < End(v), nothing when End(v) is the lattice's first column.
+  int64_t End(int64_t v) const {
+    if (outline_.first_row() <= v && v <= outline_.last_row()) return outline_.ColumnOfRow(v);
+    if (outline_.first_column() <= outline_.last_column()) return FirstColumnAtOrBelow(v);
+    return outline_.first_column();
+  }
+
+ private:
+  // The first column of the flat part whose pixel is at or below row v (one past the flat part
+  // when none is). Columns hold their pixels ever lower from left to right, so a guess from the
+  // curve needs a step or two at most.
+  int64_t FirstColumnAtOrBelow(int64_t v) const {
+    const int64_t first = outline_.first_column(), last = outline_.last_column();
+    int64_t u = first;
+    if (a_ > 0 && b_ > 0) {
+      const double t = std::min(1.0, (static_cast<double>(v) + 1) / static_cast<double>(b_));
+      const double guess = static_cast<double>(a_) * std::sqrt(1 - t * t);
+      u = first + 2 * static_cast<int64_t>(std::ceil((guess - static_cast<double>(first)) / 2));
+      u = std::clamp(u, first, last + 2);
+    }
+    while (u > first && outline_.RowOfColumn(u - 2) <= v)
+      u -= 2;
+    while (u <= last && outline_.RowOfColumn(u) > v)
+      u += 2;
+    return u;
+  }
+
+  const QuarterOutline& outline_;
+  int64_t a_, b_;
+};
+
+// Integers lo..hi; empty when lo > hi.
+struct Interval {
+  int64_t lo, hi;
+  bool Empty() const { return lo > hi; }
+  Interval Intersect(const Interval& o) const {
+    return Interval{std::max(lo, o.lo), std::min(hi, o.hi)};
+  }
+};
+constexpr int64_t kFar = int64_t{1} << 40;
+
+// The u of row v with alpha * u + beta * v >= 0.
+Interval HalfPlaneRow(int64_t alpha, int64_t beta, int64_t v) {
+  const int64_t c = beta * v;
+  if (alpha > 0) return Interval{CeilDiv(-c, alpha), kFar};
+  if (alpha < 0) return Interval{-kFar, FloorDiv(c, -alpha)};
+  return c >= 0 ? Interval{-kFar, kFar} : Interval{1, 0};
+}
+
+// The region of a pie slice around the centre: counterclockwise from ray s to ray e, both rays
+// included. The rays are those of the drawn radii; which side of them the slice lies on follows
+// their own turn, and the arc's where the radii lie on one line.
+class Wedge {
+ public:
+  Wedge(const Sweep& arc, int64_t sx, int64_t sy, int64_t ex, int64_t ey) {
+    if (sx == 0 && sy == 0) sx = 1;
+    if (ex == 0 && ey == 0) ex = 1;
+    sx_ = sx, sy_ = sy, ex_ = ex, ey_ = ey;
+    const int64_t turn = Cross(sx, sy, ex, ey);
+    const int64_t arc_turn = Cross(arc.sx(), arc.sy(), arc.ex(), arc.ey());
+    if (arc.full()) {
+      kind_ = Kind::kAll;
+    } else if (turn > 0) {
+      kind_ = Kind::kBetween;
+    } else if (turn < 0) {
+      kind_ = Kind::kOutside;
+    } else if (sx * ex + sy * ey < 0) {
+      kind_ = Kind::kHalf;
+    } else {
+      // One ray: the arc says whether the slice is all but nothing or all.
+      kind_ = arc_turn > 0 ? Kind::kRay : Kind::kAll;
+    }
+  }
+
+  // The parts of row v inside the wedge, in order; returns how many (0 to 2).
+  int Row(int64_t v, Interval (&out)[2]) const {
+    const Interval after_start = HalfPlaneRow(-sy_, sx_, v);
+    const Interval before_end = HalfPlaneRow(ey_, -ex_, v);
+    int n = 0;
+    switch (kind_) {
+      case Kind::kAll:
+        out[n++] = Interval{-kFar, kFar};
+        break;
+      case Kind::kHalf:
+        out[n++] = after_start;
+        break;
+      case Kind::kBetween:
+        out[n++] = after_start.Intersect(before_end);
+        break;
+      case Kind::kRay:
+        out[n++] = after_start.Intersect(before_end).Intersect(HalfPlaneRow(sx_, sy_, v));
+        break;
+      case Kind::kOutside:
+        // Two half-lines, one running left and one right (or both the whole row).
+        out[n++] = after_start.lo < before_end.lo ? after_start : before_end;
+        out[n++] = after_start.lo < before_end.lo ? before_end : after_start;
+        if (out[1].lo <= out[0].hi + 1) {
+          out[0].hi = std::max(out[0].hi, out[1].hi);
+          n = 1;
+        }
+        break;
+    }
+    if (n > 0 && out[0].Empty()) out[0] = out[--n];
+    if (n > 1 && out[1].Empty()) --n;
+    return n;
+  }
+
+ private:
+  enum class Kind { kAll, kHalf, kBetween, kOutside, kRay };
+  Kind kind_ = Kind::kAll;
+  int64_t sx_ = 1, sy_ = 0, ex_ = 1, ey_ = 0;
+};
+
+// The interior of the ellipse, or of the part of it within a wedge, row by row.
+template <typename Writer>
+void FillInterior(const Writer& writer, const Rect& clip, const Rect& box, const EllipseBox& e,
+                  const Wedge* wedge) {
+  const QuarterOutline outline(e.a, e.b);
+  const EllipseInterior interior(outline, e.a, e.b);
+  const int32_t top = std::max(box.top, clip.top), bottom = std::min(box.bottom, clip.bottom);
+  const int64_t parity = e.a & 1;
+  for (int32_t y = top; y < bottom; ++y) {
+    const int64_t v = e.V(y);
+    const int64_t last = interior.End(v < 0 ? -v : v) - 2;
+    if (last < outline.first_column()) continue;
+    Interval parts[2] = {Interval{-last, last}, Interval{1, 0}};
+    int count = 1;
+    if (wedge != nullptr) {
+      count = wedge->Row(v, parts);
+      for (int i = 0; i < count; ++i)
+        parts[i] = parts[i].Intersect(Interval{-last, last});
+    }
+    for (int i = 0; i < count; ++i) {
+      // To the lattice of the row's pixels, then to device columns.
+      int64_t lo = parts[i].lo, hi = parts[i].hi;
+      if (((lo - parity) & 1) != 0) ++lo;
+      if (((hi - parity) & 1) != 0) --hi;
+      if (lo > hi) continue;
+      const int64_t left = std::max<int64_t>(e.X(lo), clip.left);
+      const int64_t right = std::min<int64_t>(e.X(hi) + 1, clip.right);
+      if (left < right) {
+        writer.Span(y, static_cast<int32_t>(left), static_cast<int32_t>(right));
+      }
+    }
+  }
+}
+
+// Gathers what an outline drawer writes, as spans. Pixels put one at a time by a one-pixel pen
+// stay single, so that a dash's pixel and a gap's pixel at one place can be told apart.
+class SpanCollector {
+ public:
+  SpanCollector(std::vector<RowSpan>& spans, bool join_runs)
+      : spans_(&spans), join_runs_(join_runs) {}
+
+  void Put(int32_t x, int32_t y, uint32_t value) const {
+    if (join_runs_ && !spans_->empty()) {
+      RowSpan& last = spans_->back();
+      if (last.y == y && last.right == x && last.value == value) {
+        ++last.right;
+        return;
+      }
+    }
+    spans_->push_back(RowSpan{y, x, x + 1, value});
+  }
+  void Span(int32_t y, int32_t left, int32_t right, uint32_t value) const {
+    spans_->push_back(RowSpan{y, left, right, value});
+  }
+
+ private:
+  std::vector<RowSpan>* spans_;
+  bool join_runs_;
+};
+
+// Writes the gathered spans with every pixel once; where a pen pixel and a gap pixel fall on one
+// place, the pen's wins.
+template <typename Writer>
+void WriteMerged(const Writer& writer, std::vector<RowSpan>& spans, uint32_t pen) {
+  std::sort(spans.begin(), spans.end(), [pen](const RowSpan& a, const RowSpan& b) {
+    if (a.y != b.y) return a.y < b.y;
+    if (a.left != b.left) return a.left < b.left;
+    return (a.value == pen) > (b.value == pen);
+  });
+  size_t i = 0;
+  while (i < spans.size()) {
+    RowSpan run = spans[i++];
+    while (i < spans.size() && spans[i].y == run.y && spans[i].left <= run.right) {
+      const RowSpan& next = spans[i++];
+      if (next.value == run.value) {
+        run.right = std::max(run.right, next.right);
+      } else if (next.right > run.right) {
+        // Another value beyond this run: it starts where the run ends.
+        writer.Span(run.y, run.left, run.right, run.value);
+        run = RowSpan{next.y, run.right, next.right, next.value};
+      }
+    }
+    writer.Span(run.y, run.left, run.right, run.value);
+  }
+}
+
+}  // namespace
+
+Point PieRadiusEnd(const Rect& box, int32_t x, int32_t y) {
+  const EllipseBox e(box);
+  if (e.Empty()) return Point{x, y};
+  int64_t su = e.U(x), sv = e.V(y);
+  if (su == 0 && sv == 0) su = 1;
+  double u = 0, v = 0;
+  if (e.a == 0 || e.b == 0) {
+    // A line: the ray meets it at its end when it runs along it, else at the centre.
+    if (e.a == 0 && su == 0) v = sv > 0 ? static_cast<double>(e.b) : -static_cast<double>(e.b);
+    if (e.b == 0 && sv == 0) u = su > 0 ? static_cast<double>(e.a) : -static_cast<double>(e.a);
+  } else {
+    const double nu = static_cast<double>(su) / static_cast<double>(e.a);
+    const double nv = static_cast<double>(sv) / static_cast<double>(e.b);
+    const double scale = 1 / std::sqrt(nu * nu + nv * nv);
+    u = static_cast<double>(su) * scale;
+    v = static_cast<double>(sv) * scale;
+  }
+  // Within the box, so the conversions stay in range.
+  return Point{static_cast<int32_t>(std::floor((static_cast<double>(e.centre_u) + u) / 2 + 0.5)),
+               static_cast<int32_t>(std::floor((static_cast<double>(e.centre_v) - v) / 2 + 0.5))};
+}
+
+void DeviceContext::FillEllipse(const Rect& box) {
+  if (!BrushPaints(*this) || clip_bounds_.Empty()) return;
+  const EllipseBox e(box);
+  if (e.Empty()) return;
+  WithBrushWriter(*this,
+                  [&](const auto& writer) { FillInterior(writer, clip_bounds_, box, e, nullptr); });
+}
+
+void DeviceContext::Pie(const Rect& box, int32_t start_x, int32_t start_y, int32_t end_x,
+                        int32_t end_y, RasterScratch& scratch) {
+  if (bitmap_ == nullptr || clip_bounds_.Empty()) return;
+  const EllipseBox e(box);
+  if (e.Empty()) return;
+  const Sweep sweep(e.U(start_x), e.V(start_y), e.U(end_x), e.V(end_y));
+  const Point start_end = PieRadiusEnd(box, start_x, start_y);
+  const Point end_end = PieRadiusEnd(box, end_x, end_y);
+  const Wedge wedge(sweep, e.U(start_end.x), e.V(start_end.y), e.U(end_end.x), e.V(end_end.y));
+  WithBrushWriter(*this,
+                  [&](const auto& writer) { FillInterior(writer, clip_bounds_, box, e, &wedge); });
+  if (pen_.style == PenStyle::kNull) return;
+
+  // The outline: arc and radii gathered, then written merged.
+  const Point centre{static_cast<int32_t>(FloorDiv(e.centre_u, 2)),
+                     static_cast<int32_t>(FloorDiv(e.centre_v, 2))};
+  const uint32_t pen = PixelValue(pen_.colour);
+  std::vector<RowSpan>& spans = scratch.spans;
+  spans.clear();
+  if (pen_.width > 1) {
+    const SpanCollector collector(spans, true);
+    DrawWideArc(collector, clip_bounds_, e.centre_u, e.centre_v, e.a, e.b, sweep, pen_.width, pen);
+    for (const Point radius_end : {start_end, end_end}) {
+      const Capsule capsule{static_cast<double>(centre.x), static_cast<double>(centre.y),
+                            static_cast<double>(radius_end.x), static_cast<double>(radius_end.y),
+                            pen_.width / 2.0};
+      const PixelSpan rows =
+          SpanOf(capsule.Top(), capsule.Bottom(), clip_bounds_.top, clip_bounds_.bottom);
+      for (int32_t y = rows.left; y < rows.right; ++y) {
+        const Range r = capsule.Row(y);
+        const PixelSpan span = SpanOf(r.lo, r.hi, clip_bounds_.left, clip_bounds_.right);
+        if (!span.Empty()) collector.Span(y, span.left, span.right, pen);
+      }
+    }
+  } else {
+    const SpanCollector collector(spans, false);
+    const QuarterOutline outline(e.a, e.b);
+    const DashPattern dashes = DashPatternOf(pen_.style);
+    const int64_t dash_start = dashes.length == 1 ? 0 : StartPosition(outline, e.a, e.b, sweep);
+    const bool paint_gaps = background_mode_ == BackgroundMode::kOpaque;
+    const uint32_t back = PixelValue(back_colour_);
+    DrawThinArc(collector, clip_bounds_, e.centre_u, e.centre_v, outline, sweep, dashes, dash_start,
+                pen, back, paint_gaps);
+    // Each radius as a line from the centre with both ends, dashes starting at the centre.
+    auto put = [&](int64_t index, int32_t x, int32_t y) {
+      if ((dashes.bits >> (index % dashes.length)) & 1) {
+        collector.Put(x, y, pen);
+      } else if (paint_gaps) {
+        collector.Put(x, y, back);
+      }
+    };
+    for (const Point radius_end : {start_end, end_end}) {
+      const DigitalLine line(centre.x, centre.y, radius_end.x, radius_end.y);
+      const IndexRange visible = line.Within(clip_bounds_);
+      int64_t index = visible.first;
+      line.Walk(visible, [&](int32_t x, int32_t y) { put(index++, x, y); });
+      if (clip_bounds_.Contains(radius_end.x, radius_end.y)) {
+        put(line.size(), radius_end.x, radius_end.y);
+      }
+    }
+  }
+  if (spans.empty()) return;
+  WithPenWriter(*bitmap_, raster_op_, [&](const auto& writer) { WriteMerged(writer, spans, pen); });
+}
+
+}  // namespace lumivex
