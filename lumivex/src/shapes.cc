@@ -158,8 +158,8 @@ void FloodFill(int16_t x, int16_t y, Colour border) {
   const ColourRef border_colour = DeviceColour(border);
   {
     std::lock_guard<ReentrantLock> hold(canvas.lock);
-    lumivex::FloodFill(canvas.page_dc, canvas.mirror ? &canvas.window_dc : nullptr, device_x,
-                       device_y, border_colour, g_scratch);
+    FloodFillPage(canvas.page_dc, canvas.mirror ? &canvas.window_dc : nullptr, device_x, device_y,
+                  border_colour, g_scratch);
   }
   g_scratch.Trim();
 }

@@ -387,7 +387,7 @@ TEST(FloodFill, FillsWhatABreadthFirstSearchReaches) {
     const Points borders = Valued(canvas.bitmap(), 1);
     UseSolidBrush(canvas.dc(), 4);
     RasterScratch scratch;
-    FloodFill(canvas.dc(), nullptr, x, y, PaletteIndexRef(1), scratch);
+    FloodFillPage(canvas.dc(), nullptr, x, y, PaletteIndexRef(1), scratch);
     Points filled;
     for (const auto& p : Valued(canvas.bitmap(), 4)) {
       if (!expected.count(p)) continue;
@@ -406,7 +406,7 @@ TEST(FloodFill, LeaksThroughAGapAndStaysInACircle) {
   FullEllipse(canvas.dc(), Rect{2, 5, 9, 10});  // a closed ellipse below the wall
   UseSolidBrush(canvas.dc());
   RasterScratch scratch;
-  FloodFill(canvas.dc(), nullptr, 0, 0, PaletteIndexRef(kPenIndex), scratch);
+  FloodFillPage(canvas.dc(), nullptr, 0, 0, PaletteIndexRef(kPenIndex), scratch);
   // The fill leaks through the gap and round the ellipse, whose inside it leaves.
   EXPECT_TRUE(SamePicture(canvas.Art(), Picture({
                                             "3333333333333333",
@@ -437,7 +437,7 @@ TEST(FloodFill, PatternsHoldingTheBorderColourStillEndAndFillTheRegion) {
   canvas.dc().SetBrush(brush);
   const Points region = ReachableByBreadthFirst(canvas.bitmap(), 10, 6, kPenIndex);
   RasterScratch scratch;
-  FloodFill(canvas.dc(), nullptr, 10, 6, PaletteIndexRef(kPenIndex), scratch);
+  FloodFillPage(canvas.dc(), nullptr, 10, 6, PaletteIndexRef(kPenIndex), scratch);
   for (const auto& [x, y] : region) {
     EXPECT_EQ(canvas.bitmap().Row8(y)[x], ((x + y) & 1) ? kPenIndex : 0u) << x << "," << y;
   }
@@ -449,12 +449,12 @@ TEST(FloodFill, StaysWithinTheClipAndDoesNothingFromABorderPixel) {
   canvas.dc().SetClip(Rect{2, 1, 8, 5});
   UseSolidBrush(canvas.dc());
   RasterScratch scratch;
-  FloodFill(canvas.dc(), nullptr, 0, 0, PaletteIndexRef(kPenIndex), scratch);  // outside
+  FloodFillPage(canvas.dc(), nullptr, 0, 0, PaletteIndexRef(kPenIndex), scratch);  // outside
   EXPECT_EQ(canvas.Count(kFillIndex), 0);
   canvas.bitmap().Row8(3)[4] = kPenIndex;
-  FloodFill(canvas.dc(), nullptr, 4, 3, PaletteIndexRef(kPenIndex), scratch);  // on the border
+  FloodFillPage(canvas.dc(), nullptr, 4, 3, PaletteIndexRef(kPenIndex), scratch);  // on the border
   EXPECT_EQ(canvas.Count(kFillIndex), 0);
-  FloodFill(canvas.dc(), nullptr, 3, 3, PaletteIndexRef(kPenIndex), scratch);
+  FloodFillPage(canvas.dc(), nullptr, 3, 3, PaletteIndexRef(kPenIndex), scratch);
   EXPECT_TRUE(SamePicture(canvas.Art(), Picture({
                                             "..........",
                                             "..333333..",

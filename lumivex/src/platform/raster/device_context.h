@@ -295,7 +295,7 @@ Point PieRadiusEnd(const Rect& box, int32_t x, int32_t y);
 // colour, within page's clip bounds, and the same pixels of `window` (a bitmap of the same size)
 // when one is given. Fills nothing when (x, y) is outside the clip bounds or has the border
 // colour.
-void FloodFill(DeviceContext& page, DeviceContext* window, int32_t x, int32_t y, ColourRef border,
-               RasterScratch& scratch);
+void FloodFillPage(DeviceContext& page, DeviceContext* window, int32_t x, int32_t y,
+                   ColourRef border, RasterScratch& scratch);
 
 }  // namespace lumivex

@@ -169,8 +169,8 @@ RunFiller FillerOf(Fill& fill) {
 
 }  // namespace
 
-void FloodFill(DeviceContext& page, DeviceContext* window, int32_t x, int32_t y, ColourRef border,
-               RasterScratch& scratch) {
+void FloodFillPage(DeviceContext& page, DeviceContext* window, int32_t x, int32_t y,
+                   ColourRef border, RasterScratch& scratch) {
   Bitmap* bitmap = page.bitmap();
   const Rect clip = page.clip_bounds();
   if (bitmap == nullptr || !clip.Contains(x, y) || !BrushPaints(page)) return;
