@@ -18,6 +18,7 @@
 
 #include "canvas_state.h"
 #include "platform/raster/image_rows.h"
+#include "pictures.h"
 #include "png_reader.h"
 #include "png_writer.h"
 
@@ -196,13 +197,6 @@ void LoadPicture(const char* path, int16_t x, int16_t y) {
     SetStatus(kStatusOutOfRange);
     return;
   }
-  CanvasState& canvas = Canvas();
-  const int32_t left = DeviceX(x), top = DeviceY(y);
-  Rect bounds;
-  {
-    std::lock_guard<ReentrantLock> hold(canvas.lock);
-    bounds = canvas.page_dc.clip_bounds();
-  }
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) {
     SetStatus(kStatusBadFile);
@@ -210,11 +204,22 @@ void LoadPicture(const char* path, int16_t x, int16_t y) {
   }
   PngSource source;
   source.file = file;
+  LoadPictureFrom(source, x, y);
+  std::fclose(file);
+}
+
+void lumivex::LoadPictureFrom(const PngSource& source, int16_t x, int16_t y) {
+  if (!BeginOperation()) return;
+  CanvasState& canvas = Canvas();
+  const int32_t left = DeviceX(x), top = DeviceY(y);
+  Rect bounds;
+  {
+    std::lock_guard<ReentrantLock> hold(canvas.lock);
+    bounds = canvas.page_dc.clip_bounds();
+  }
   DecodedPicture picture;
   std::string error;
-  const bool decoded = DecodePng(source, left, top, bounds, &picture, &error);
-  std::fclose(file);
-  if (!decoded) {
+  if (!DecodePng(source, left, top, bounds, &picture, &error)) {
     SetStatus(kStatusBadFile);
     return;
   }
