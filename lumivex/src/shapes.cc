@@ -120,8 +120,7 @@ void FillEllipse(int16_t x, int16_t y, uint16_t x_radius, uint16_t y_radius) {
   }
   std::lock_guard<ReentrantLock> hold(canvas.lock);
   DrawMirrored(canvas, [&](DeviceContext& dc) {
-    dc.FillEllipse(arc.box);
-    dc.Arc(arc.box, arc.from_x, arc.from_y, arc.to_x, arc.to_y);
+    dc.Ellipse(arc.box, arc.from_x, arc.from_y, arc.to_x, arc.to_y, g_scratch);
   });
 }
 

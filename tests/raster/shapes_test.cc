@@ -230,6 +230,21 @@ TEST(Ellipse, TheInteriorLiesWithinTheOutlineAndMeetsIt) {
       // The outline drawn over the interior covers none of it.
       EXPECT_EQ(Valued(canvas.bitmap(), kFillIndex), interior) << where << "\n" << canvas.Art();
       EXPECT_TRUE(MeetWithoutGaps(canvas)) << where;
+      // Drawn in one pass, interior and outline are the same pixels, under exclusive-or too.
+      for (const RasterOp op : {RasterOp::kCopyPen, RasterOp::kXorPen}) {
+        SmallBitmap apart(w + 4, h + 4), together(w + 4, h + 4);
+        RasterScratch scratch;
+        for (SmallBitmap* c : {&apart, &together}) {
+          UseSolidBrush(c->dc());
+          c->dc().SetRasterOp(op);
+          c->dc().SetClip(Rect{0, 3, w + 3, h + 2});
+        }
+        apart.dc().FillEllipse(box);
+        FullEllipse(apart.dc(), box);
+        together.dc().Ellipse(box, box.right + 5, (box.top + box.bottom) / 2, box.right + 5,
+                              (box.top + box.bottom) / 2, scratch);
+        EXPECT_TRUE(SamePicture(together.Art(), apart.Art())) << where;
+      }
       // Every pixel inside the curve is interior or outline; the interior is all inside it.
       const double cx = (box.left + box.right - 1) / 2.0, cy = (box.top + box.bottom - 1) / 2.0;
       const double a = (w - 1) / 2.0, b = (h - 1) / 2.0;

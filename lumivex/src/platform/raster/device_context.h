@@ -255,6 +255,11 @@ class DeviceContext {
   // ellipse in box; the outline's own pixels are left to the pen.
   void FillEllipse(const Rect& box);
 
+  // FillEllipse(box), then Arc(box, start_x, start_y, end_x, end_y): the same pixels, in one pass
+  // over the rows when the pen is solid and one pixel wide and the arc is the whole ellipse.
+  void Ellipse(const Rect& box, int32_t start_x, int32_t start_y, int32_t end_x, int32_t end_y,
+               RasterScratch& scratch);
+
   // A pie slice of the ellipse in box, from the ray through the start point counterclockwise to
   // the ray through the end point (the whole ellipse when they are one ray, as for Arc): its
   // interior filled with the brush, then its outline drawn with the pen, each pixel once: the arc

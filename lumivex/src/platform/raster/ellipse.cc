@@ -46,48 +46,92 @@ struct EllipseBox {
   // The doubled coordinates of a device point, and back.
   int64_t U(int64_t x) const { return 2 * x - centre_u; }
   int64_t V(int64_t y) const { return centre_v - 2 * y; }
-  int64_t X(int64_t u) const { return FloorDiv(centre_u + u, 2); }
+  // For u on the lattice of the box's columns, whose sums with the centre are even.
+  int64_t X(int64_t u) const { return (centre_u + u) >> 1; }
 
   int64_t a, b, centre_u, centre_v;
 };
 
-// Where the interior of each row ends.
-class EllipseInterior {
+// The columns of the flat part, walked from left to right as rows are taken from the top down.
+// Columns hold their pixels ever lower from left to right, so the first column whose pixel lies at
+// or below a row only moves right; each column's row is computed once.
+class FlatColumns {
  public:
-  EllipseInterior(const QuarterOutline& outline, int64_t a, int64_t b)
-      : outline_(outline), a_(a), b_(b) {}
+  // Starts at the first column whose pixel lies at or below row v: a guess from the curve, then a
+  // step or two along the columns.
+  FlatColumns(const QuarterOutline& outline, int64_t a, int64_t b, int64_t v)
+      : outline_(outline), first_(outline.first_column()), last_(outline.last_column()) {
+    u_ = first_;
+    if (a > 0 && b > 0) {
+      const double t = std::min(1.0, (static_cast<double>(v) + 1) / static_cast<double>(b));
+      const double guess = static_cast<double>(a) * std::sqrt(1 - t * t);
+      u_ = first_ + 2 * static_cast<int64_t>(std::ceil((guess - static_cast<double>(first_)) / 2));
+      u_ = std::clamp(u_, first_, last_ + 2);
+    }
+    while (u_ > first_ && Row(u_ - 2) <= v)
+      u_ -= 2;
+  }
 
-  // The first u >= 0 of row v's lattice (v >= 0) that is not inside: the row's interior is
-  // |u| < End(v), nothing when End(v) is the lattice's first column.
-  int64_t End(int64_t v) const {
-    if (outline_.first_row() <= v && v <= outline_.last_row()) return outline_.ColumnOfRow(v);
-    if (outline_.first_column() <= outline_.last_column()) return FirstColumnAtOrBelow(v);
-    return outline_.first_column();
+  // The first column whose pixel lies at or below row v (one past the flat part when none does),
+  // for rows v that never rise from one call to the next.
+  int64_t FirstAtOrBelow(int64_t v) {
+    while (u_ <= last_ && Row(u_) > v)
+      u_ += 2;
+    return u_;
   }
 
  private:
-  // The first column of the flat part whose pixel is at or below row v (one past the flat part
-  // when none is). Columns hold their pixels ever lower from left to right, so a guess from the
-  // curve needs a step or two at most.
-  int64_t FirstColumnAtOrBelow(int64_t v) const {
-    const int64_t first = outline_.first_column(), last = outline_.last_column();
-    int64_t u = first;
-    if (a_ > 0 && b_ > 0) {
-      const double t = std::min(1.0, (static_cast<double>(v) + 1) / static_cast<double>(b_));
-      const double guess = static_cast<double>(a_) * std::sqrt(1 - t * t);
-      u = first + 2 * static_cast<int64_t>(std::ceil((guess - static_cast<double>(first)) / 2));
-      u = std::clamp(u, first, last + 2);
+  int64_t Row(int64_t u) {
+    if (u != cached_column_) {
+      cached_row_ = outline_.RowOfColumn(u);
+      cached_column_ = u;
     }
-    while (u > first && outline_.RowOfColumn(u - 2) <= v)
-      u -= 2;
-    while (u <= last && outline_.RowOfColumn(u) > v)
-      u += 2;
-    return u;
+    return cached_row_;
   }
 
   const QuarterOutline& outline_;
-  int64_t a_, b_;
+  int64_t first_, last_, u_;
+  int64_t cached_column_ = -1, cached_row_ = 0;
 };
+
+// The rows of the upper right quarter that device rows top..bottom-1 of the box show (each quarter
+// row shows as a row above the centre and one below), from the highest down: where each row's
+// interior ends and which of its pixels the outline lights. A row of the steep part has its one
+// pixel; a row above them has the flat part's pixels whose column's pixel is in that row.
+void QuarterRowsOf(const QuarterOutline& outline, const EllipseBox& e, int32_t top, int32_t bottom,
+                   std::vector<EllipseRow>& rows) {
+  rows.clear();
+  if (top >= bottom) return;
+  const int64_t v_top = e.V(top), v_bottom = e.V(bottom - 1);
+  const int64_t high = std::min(std::max(std::abs(v_top), std::abs(v_bottom)), e.b);
+  const int64_t low =
+      v_top >= 0 && v_bottom <= 0 ? (e.b & 1) : std::min(std::abs(v_top), std::abs(v_bottom));
+  const bool has_flat_part = outline.first_column() <= outline.last_column();
+  FlatColumns flat(outline, e.a, e.b, high);
+  for (int64_t v = high; v >= low; v -= 2) {
+    if (outline.first_row() <= v && v <= outline.last_row()) {
+      const int64_t column = outline.ColumnOfRow(v);
+      rows.push_back(EllipseRow{v, column, column, column + 2});
+    } else if (has_flat_part) {
+      const int64_t from = flat.FirstAtOrBelow(v);
+      rows.push_back(EllipseRow{v, from, from, flat.FirstAtOrBelow(v - 2)});
+    } else {
+      rows.push_back(EllipseRow{v, outline.first_column(), 0, 0});
+    }
+  }
+}
+
+// Calls visit(y, v) for the device rows of the clip that quarter row `row` shows: v is the row's
+// signed doubled coordinate (negative below the centre).
+template <typename Visit>
+void ForEachDeviceRow(const EllipseRow& row, const EllipseBox& e, const Rect& clip, Visit&& visit) {
+  auto one = [&](int64_t v) {
+    const int64_t y = (e.centre_v - v) >> 1;
+    if (y >= clip.top && y < clip.bottom) visit(static_cast<int32_t>(y), v);
+  };
+  one(row.v);
+  if (row.v != 0) one(-row.v);
+}
 
 // Integers lo..hi; empty when lo > hi.
 struct Interval {
@@ -173,35 +217,63 @@ class Wedge {
 
 // The interior of the ellipse, or of the part of it within a wedge, row by row.
 template <typename Writer>
-void FillInterior(const Writer& writer, const Rect& clip, const Rect& box, const EllipseBox& e,
+void FillInterior(const Writer& writer, const Rect& clip, const EllipseBox& e,
+                  const QuarterOutline& outline, const std::vector<EllipseRow>& rows,
                   const Wedge* wedge) {
-  const QuarterOutline outline(e.a, e.b);
-  const EllipseInterior interior(outline, e.a, e.b);
-  const int32_t top = std::max(box.top, clip.top), bottom = std::min(box.bottom, clip.bottom);
   const int64_t parity = e.a & 1;
-  for (int32_t y = top; y < bottom; ++y) {
-    const int64_t v = e.V(y);
-    const int64_t last = interior.End(v < 0 ? -v : v) - 2;
+  for (const EllipseRow& row : rows) {
+    const int64_t last = row.end - 2;
     if (last < outline.first_column()) continue;
-    Interval parts[2] = {Interval{-last, last}, Interval{1, 0}};
-    int count = 1;
-    if (wedge != nullptr) {
-      count = wedge->Row(v, parts);
+    if (wedge == nullptr) {
+      // The whole row's interior: -last..last is on the lattice already.
+      const int64_t left = std::max<int64_t>(e.X(-last), clip.left);
+      const int64_t right = std::min<int64_t>(e.X(last) + 1, clip.right);
+      if (left >= right) continue;
+      ForEachDeviceRow(row, e, clip, [&](int32_t y, int64_t) {
+        writer.Span(y, static_cast<int32_t>(left), static_cast<int32_t>(right));
+      });
+      continue;
+    }
+    ForEachDeviceRow(row, e, clip, [&](int32_t y, int64_t v) {
+      Interval parts[2] = {Interval{-last, last}, Interval{1, 0}};
+      const int count = wedge->Row(v, parts);
       for (int i = 0; i < count; ++i)
         parts[i] = parts[i].Intersect(Interval{-last, last});
-    }
-    for (int i = 0; i < count; ++i) {
-      // To the lattice of the row's pixels, then to device columns.
-      int64_t lo = parts[i].lo, hi = parts[i].hi;
-      if (((lo - parity) & 1) != 0) ++lo;
-      if (((hi - parity) & 1) != 0) --hi;
-      if (lo > hi) continue;
-      const int64_t left = std::max<int64_t>(e.X(lo), clip.left);
-      const int64_t right = std::min<int64_t>(e.X(hi) + 1, clip.right);
-      if (left < right) {
-        writer.Span(y, static_cast<int32_t>(left), static_cast<int32_t>(right));
+      for (int i = 0; i < count; ++i) {
+        // To the lattice of the row's pixels, then to device columns.
+        int64_t lo = parts[i].lo, hi = parts[i].hi;
+        if (((lo - parity) & 1) != 0) ++lo;
+        if (((hi - parity) & 1) != 0) --hi;
+        if (lo > hi) continue;
+        const int64_t left = std::max<int64_t>(e.X(lo), clip.left);
+        const int64_t right = std::min<int64_t>(e.X(hi) + 1, clip.right);
+        if (left < right) {
+          writer.Span(y, static_cast<int32_t>(left), static_cast<int32_t>(right));
+        }
       }
-    }
+    });
+  }
+}
+
+// The whole outline of a solid one-pixel pen from the rows: the same pixels DrawThinArc lights,
+// those on the axes once.
+template <typename Writer>
+void DrawOutlineRows(const Writer& writer, const Rect& clip, const EllipseBox& e,
+                     const std::vector<EllipseRow>& rows, uint32_t pen) {
+  // The device columns of lattice u lo..hi within the clip.
+  auto columns = [&](int64_t lo, int64_t hi) {
+    if (lo > hi) return PixelSpan{};
+    return PixelSpan{static_cast<int32_t>(std::max<int64_t>(e.X(lo), clip.left)),
+                     static_cast<int32_t>(std::min<int64_t>(e.X(hi) + 1, clip.right))};
+  };
+  for (const EllipseRow& row : rows) {
+    const int64_t from = row.outline_from, to = row.outline_to - 2;
+    if (from > to) continue;
+    const PixelSpan right = columns(from, to), left = columns(-to, from == 0 ? -2 : -from);
+    ForEachDeviceRow(row, e, clip, [&](int32_t y, int64_t) {
+      if (!right.Empty()) writer.Span(y, right.left, right.right, pen);
+      if (!left.Empty()) writer.Span(y, left.left, left.right, pen);
+    });
   }
 }
 
@@ -285,8 +357,38 @@ void DeviceContext::FillEllipse(const Rect& box) {
   if (!BrushPaints(*this) || clip_bounds_.Empty()) return;
   const EllipseBox e(box);
   if (e.Empty()) return;
-  WithBrushWriter(*this,
-                  [&](const auto& writer) { FillInterior(writer, clip_bounds_, box, e, nullptr); });
+  const QuarterOutline outline(e.a, e.b);
+  std::vector<EllipseRow> rows;
+  QuarterRowsOf(outline, e, std::max(box.top, clip_bounds_.top),
+                std::min(box.bottom, clip_bounds_.bottom), rows);
+  WithBrushWriter(*this, [&](const auto& writer) {
+    FillInterior(writer, clip_bounds_, e, outline, rows, nullptr);
+  });
+}
+
+void DeviceContext::Ellipse(const Rect& box, int32_t start_x, int32_t start_y, int32_t end_x,
+                            int32_t end_y, RasterScratch& scratch) {
+  if (bitmap_ == nullptr || clip_bounds_.Empty()) return;
+  const EllipseBox e(box);
+  if (e.Empty()) return;
+  const Sweep sweep(e.U(start_x), e.V(start_y), e.U(end_x), e.V(end_y));
+  if (pen_.style != PenStyle::kSolid || pen_.width > 1 || !sweep.full()) {
+    FillEllipse(box);
+    Arc(box, start_x, start_y, end_x, end_y);
+    return;
+  }
+  // The common case in one pass over the rows: the square roots that place the outline's pixels
+  // also end the interior's spans.
+  const QuarterOutline outline(e.a, e.b);
+  std::vector<EllipseRow>& rows = scratch.ellipse_rows;
+  QuarterRowsOf(outline, e, std::max(box.top, clip_bounds_.top),
+                std::min(box.bottom, clip_bounds_.bottom), rows);
+  WithBrushWriter(*this, [&](const auto& writer) {
+    FillInterior(writer, clip_bounds_, e, outline, rows, nullptr);
+  });
+  const uint32_t pen = PixelValue(pen_.colour);
+  WithPenWriter(*bitmap_, raster_op_,
+                [&](const auto& writer) { DrawOutlineRows(writer, clip_bounds_, e, rows, pen); });
 }
 
 void DeviceContext::Pie(const Rect& box, int32_t start_x, int32_t start_y, int32_t end_x,
@@ -298,8 +400,15 @@ void DeviceContext::Pie(const Rect& box, int32_t start_x, int32_t start_y, int32
   const Point start_end = PieRadiusEnd(box, start_x, start_y);
   const Point end_end = PieRadiusEnd(box, end_x, end_y);
   const Wedge wedge(sweep, e.U(start_end.x), e.V(start_end.y), e.U(end_end.x), e.V(end_end.y));
-  WithBrushWriter(*this,
-                  [&](const auto& writer) { FillInterior(writer, clip_bounds_, box, e, &wedge); });
+  {
+    const QuarterOutline outline(e.a, e.b);
+    std::vector<EllipseRow>& rows = scratch.ellipse_rows;
+    QuarterRowsOf(outline, e, std::max(box.top, clip_bounds_.top),
+                  std::min(box.bottom, clip_bounds_.bottom), rows);
+    WithBrushWriter(*this, [&](const auto& writer) {
+      FillInterior(writer, clip_bounds_, e, outline, rows, &wedge);
+    });
+  }
   if (pen_.style == PenStyle::kNull) return;
 
   // The outline: arc and radii gathered, then written merged.

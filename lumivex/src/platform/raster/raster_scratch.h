@@ -13,17 +13,18 @@
 
 namespace lumivex {
 
-// A polygon edge crossing rows first..end-1; on the current row it crosses at
-// x + remainder / height (0 <= remainder < height), and each row adds step + step_remainder /
-// height.
+// A polygon edge crossing rows first..end-1 (height being the whole edge's rows); on the current
+// row it crosses at x + remainder / height (0 <= remainder < height), whose ceiling is `crossing`,
+// and each row adds step + step_remainder / height.
 struct PolygonEdge {
+  int32_t crossing;
   int32_t x;
   int32_t remainder;
   int32_t step;
   int32_t step_remainder;
   int32_t height;
-  int32_t first;
   int32_t end;
+  int32_t first;
 };
 
 // Pixels left..right-1 of row y, to be written with a value.
@@ -50,11 +51,21 @@ struct FloodSeed {
   int32_t direction;
 };
 
+// A row of the upper right quarter of an ellipse, in doubled coordinates: the interior is
+// |u| < end, and the outline lights u = outline_from, outline_from + 2, ..., outline_to - 2.
+struct EllipseRow {
+  int64_t v;
+  int64_t end;
+  int64_t outline_from;
+  int64_t outline_to;
+};
+
 struct RasterScratch {
   std::vector<Point> points;
   std::vector<PolygonEdge> edges;
   std::vector<PolygonEdge> active_edges;
   std::vector<RowSpan> spans;
+  std::vector<EllipseRow> ellipse_rows;
   std::vector<PenBand> bands;
   std::vector<const PenBand*> active_bands;
   std::vector<FloodSeed> seeds;
@@ -68,6 +79,7 @@ struct RasterScratch {
     TrimOne(edges, kKeepBytes);
     TrimOne(active_edges, kKeepBytes);
     TrimOne(spans, kKeepBytes);
+    TrimOne(ellipse_rows, kKeepBytes);
     TrimOne(bands, kKeepBytes);
     TrimOne(active_bands, kKeepBytes);
     TrimOne(seeds, kKeepBytes);
