@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and uses the installed copy as an outside program
-# would: examples/hello built through find_package and through pkg-config (lumivex_mouse), the
-# fern through pkg-config lumivex, and two programs that share a folder built from their own
-# folders. Each program built is run headless for a moment, and an installed program is started
+# would: examples/hello built through find_package and through pkg-config (lumivex_mouse),
+# examples/shapes through find_package, the fern through pkg-config lumivex, and two programs that
+# share a folder built from their own folders. Each program built is run headless for a moment, and an installed program is started
 # with arguments, which it ignores.
 #
 # Environment (set by tests/install/CMakeLists.txt): SOURCE_DIR, BUILD_DIR, INSTALL_LIBDIR,
@@ -40,6 +40,7 @@ step "cmake --install into $prefix"
 cmake --install "$BUILD_DIR" --prefix "$prefix" >/dev/null
 for file in lib/liblumivex.a lib/liblumivex_mouse.a include/lumivex/lumivex.h \
             include/lumivex/mouse.h include/lumivex/numeric.h include/lumivex/random.h \
+            include/lumivex/shapes.h include/lumivex/images.h \
             lib/cmake/Lumivex/LumivexConfig.cmake lib/pkgconfig/lumivex.pc \
             lib/pkgconfig/lumivex_mouse.pc; do
   file=${file/#lib\//$INSTALL_LIBDIR/}
@@ -56,6 +57,11 @@ step "find_package(Lumivex): examples/hello"
 build_with_cmake "$SOURCE_DIR/examples/hello" "$work/hello-cmake"
 run_headless "$hello_script" "$work/hello-cmake/hello"
 [ -s "$work/hello.png" ] || fail "hello saved no picture"
+
+step "find_package(Lumivex): examples/shapes, which saves its picture as shapes.png"
+build_with_cmake "$SOURCE_DIR/examples/shapes" "$work/shapes-cmake"
+(cd "$work" && run_headless "$until_idle" "$work/shapes-cmake/shapes")
+[ "$(head -c 4 "$work/shapes.png" 2>/dev/null | tail -c 3)" = PNG ] || fail "shapes saved no picture"
 
 step "pkg-config lumivex_mouse: examples/hello; pkg-config lumivex: the fern"
 export PKG_CONFIG_PATH=$prefix/$INSTALL_LIBDIR/pkgconfig
