@@ -1,6 +1,6 @@
 // shapes: a house with a roof, a sun and a hatched field; a bird taken with GetImage flies over
-// them, moved with PutImage in exclusive-or, and the picture is saved as shapes.png. Any key
-// closes the window.
+// them, moved with PutImage in exclusive-or. The picture is saved as shapes.png, the canvas
+// cleared, and the picture loaded back from the file. Any key closes the window.
 #include <lumivex/lumivex.h>
 
 #include <cmath>
@@ -91,6 +91,9 @@ int main() {
   }
 
   SavePicture("shapes.png", 0, 0, MaxX(), MaxY());
+  SetBackColour(black);
+  ClearCanvas();
+  LoadPicture("shapes.png", 0, 0);
   NextKey();
   CloseCanvas();
 }

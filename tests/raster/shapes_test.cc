@@ -217,13 +217,14 @@ void FullEllipse(DeviceContext& dc, const Rect& box) {
 }
 
 TEST(Ellipse, TheInteriorLiesWithinTheOutlineAndMeetsIt) {
+  RasterScratch scratch;
   const int32_t sizes[] = {1, 2, 3, 4, 5, 7, 9, 12, 17, 22, 41};
   for (const int32_t w : sizes) {
     for (const int32_t h : sizes) {
       const Rect box{2, 2, 2 + w, 2 + h};
       SmallBitmap canvas(w + 4, h + 4);
       UseSolidBrush(canvas.dc());
-      canvas.dc().FillEllipse(box);
+      canvas.dc().FillEllipse(box, scratch);
       const Points interior = Valued(canvas.bitmap(), kFillIndex);
       FullEllipse(canvas.dc(), box);
       const std::string where = "box " + std::to_string(w) + " x " + std::to_string(h);
@@ -233,13 +234,12 @@ TEST(Ellipse, TheInteriorLiesWithinTheOutlineAndMeetsIt) {
       // Drawn in one pass, interior and outline are the same pixels, under exclusive-or too.
       for (const RasterOp op : {RasterOp::kCopyPen, RasterOp::kXorPen}) {
         SmallBitmap apart(w + 4, h + 4), together(w + 4, h + 4);
-        RasterScratch scratch;
         for (SmallBitmap* c : {&apart, &together}) {
           UseSolidBrush(c->dc());
           c->dc().SetRasterOp(op);
           c->dc().SetClip(Rect{0, 3, w + 3, h + 2});
         }
-        apart.dc().FillEllipse(box);
+        apart.dc().FillEllipse(box, scratch);
         FullEllipse(apart.dc(), box);
         together.dc().Ellipse(box, box.right + 5, (box.top + box.bottom) / 2, box.right + 5,
                               (box.top + box.bottom) / 2, scratch);
@@ -261,12 +261,13 @@ TEST(Ellipse, TheInteriorLiesWithinTheOutlineAndMeetsIt) {
 }
 
 TEST(Ellipse, HugeEllipsesFillOnlyWhatLands) {
+  RasterScratch scratch;
   SmallBitmap canvas(20, 10);
   UseSolidBrush(canvas.dc());
   // Radius 65535 around a point far to the left, the curve running down column 15.
   const int32_t centre_x = 15 - 65535;
   const Rect box{centre_x - 65535, -65535, centre_x + 65535 + 1, 65535 + 1};
-  canvas.dc().FillEllipse(box);
+  canvas.dc().FillEllipse(box, scratch);
   FullEllipse(canvas.dc(), box);
   EXPECT_EQ(canvas.Count(kFillIndex), 150);
   EXPECT_EQ(canvas.Count(kPenIndex), 10);

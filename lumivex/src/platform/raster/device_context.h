@@ -253,7 +253,7 @@ class DeviceContext {
 
   // Fills with the brush the pixels inside the one-pixel outline that Arc draws for the whole
   // ellipse in box; the outline's own pixels are left to the pen.
-  void FillEllipse(const Rect& box);
+  void FillEllipse(const Rect& box, RasterScratch& scratch);
 
   // FillEllipse(box), then Arc(box, start_x, start_y, end_x, end_y): the same pixels, in one pass
   // over the rows when the pen is solid and one pixel wide and the arc is the whole ellipse.

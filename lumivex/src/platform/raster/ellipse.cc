@@ -353,12 +353,12 @@ Point PieRadiusEnd(const Rect& box, int32_t x, int32_t y) {
                static_cast<int32_t>(std::floor((static_cast<double>(e.centre_v) - v) / 2 + 0.5))};
 }
 
-void DeviceContext::FillEllipse(const Rect& box) {
+void DeviceContext::FillEllipse(const Rect& box, RasterScratch& scratch) {
   if (!BrushPaints(*this) || clip_bounds_.Empty()) return;
   const EllipseBox e(box);
   if (e.Empty()) return;
   const QuarterOutline outline(e.a, e.b);
-  std::vector<EllipseRow> rows;
+  std::vector<EllipseRow>& rows = scratch.ellipse_rows;
   QuarterRowsOf(outline, e, std::max(box.top, clip_bounds_.top),
                 std::min(box.bottom, clip_bounds_.bottom), rows);
   WithBrushWriter(*this, [&](const auto& writer) {
@@ -373,7 +373,7 @@ void DeviceContext::Ellipse(const Rect& box, int32_t start_x, int32_t start_y, i
   if (e.Empty()) return;
   const Sweep sweep(e.U(start_x), e.V(start_y), e.U(end_x), e.V(end_y));
   if (pen_.style != PenStyle::kSolid || pen_.width > 1 || !sweep.full()) {
-    FillEllipse(box);
+    FillEllipse(box, scratch);
     Arc(box, start_x, start_y, end_x, end_y);
     return;
   }
