@@ -1,12 +1,12 @@
 // Filled ellipses and pie slices.
 //
 // The interior is what lies inside the one-pixel outline that Arc draws, so that interior and
-// outline meet without a gap and do not overlap: in the upper right quarter (doubled coordinates,
-// as in ellipse_outline.h) a pixel of a row of the steep part is inside when it lies left of the
-// row's pixel, and a pixel of a row above them when it lies below its column's pixel of the flat
-// part. Each row's interior is one interval,
-// |u| < End(v), found from the curve with a square root and checked against the outline's own
-// pixels, so only the rows within the clip bounds are computed, however large the ellipse.
+// outline meet without a gap and do not overlap. The rows of the upper right quarter (doubled
+// coordinates, as in ellipse_outline.h) are taken from the top down, only those the clip bounds
+// show: a row of the steep part holds its one outline pixel with the interior left of it; a row
+// above them holds the flat part's pixels whose column's pixel lies in it, with the interior below
+// the columns before them. Each of those pixels is computed once, by the outline's own functions,
+// and a whole ellipse drawn with a solid one-pixel pen takes its outline from the same rows.
 //
 // A pie slice's interior is that of the ellipse cut to the wedge between its two radii, worked
 // out per row from the radii's half-planes in exact integer arithmetic. Its outline (the arc and
