@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "canvas_state.h"
-#include "platform/raster/image_rows.h"
 #include "pictures.h"
+#include "platform/raster/image_rows.h"
 #include "png_reader.h"
 #include "png_writer.h"
 
