@@ -30,13 +30,14 @@ uint32_t ImageSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 // kMaxImageSide.
 void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, void* image);
 
-// Draws an image with its top-left corner at (x, y), each pixel combined with the page by the
-// raster operation `mode`, 0..15 as for SetWriteMode (0 copy, 1 exclusive-or, 2 or, 3 and, ...,
-// 15 nothing), clipped. An image taken in the other colour mode is converted: palette entries to
-// RGB through the default palette on a true-colour canvas, RGB values to the nearest palette
-// entry on a palette canvas. Exclusive-or twice restores the picture exactly. -7, drawing
-// nothing, for a null image, a header with a side of 0 or longer than kMaxImageSide, a pixel size
-// other than 1 or 4 or reserved bytes not 0, or a mode outside 0..15.
+// Draws an image (as GetImage writes one: the header, then all the rows it announces) with its
+// top-left corner at (x, y), each pixel combined with the page by the raster operation `mode`,
+// 0..15 as for SetWriteMode (0 copy, 1 exclusive-or, 2 or, 3 and, ..., 15 nothing), clipped. An
+// image taken in the other colour mode is converted: palette entries to RGB through the default
+// palette on a true-colour canvas, RGB values to the nearest palette entry on a palette canvas.
+// Exclusive-or twice restores the picture exactly. -7, drawing nothing, for a null image, a header
+// with a side of 0 or longer than kMaxImageSide, a pixel size other than 1 or 4 or reserved bytes
+// not 0, or a mode outside 0..15.
 void PutImage(int16_t x, int16_t y, const void* image, int16_t mode);
 
 // Saves the rectangle with these corners of the draw page as a PNG file: indexed, with the draw
