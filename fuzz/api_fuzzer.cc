@@ -3,10 +3,13 @@
 #include <lumivex/lumivex.h>
 #include <lumivex/text.h>
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/messages.h"
 #include "tooling/input_injection.h"
@@ -54,6 +57,18 @@ const char* TextFrom(Bytes& in, char (&text)[48]) {
   return text;
 }
 
+// Up to 255 points from the stream, as (x, y) pairs.
+std::vector<int16_t> PointsFrom(Bytes& in) {
+  std::vector<int16_t> points(2 * static_cast<size_t>(in.U8()));
+  const bool near = in.U8() & 1;  // near the page, or anywhere
+  for (int16_t& v : points)
+    v = near ? static_cast<int16_t>(in.U16() % 1024 - 100) : in.I16();
+  return points;
+}
+
+// The picture file the fuzzer saves and loads.
+std::string g_picture_path;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -61,6 +76,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("LUMIVEX_SCREEN", "800x600", 1);
   int16_t driver = 3, mode = 4;
   OpenCanvas(driver, mode, "fuzz");
+  g_picture_path = "/tmp/lumivex-api-fuzzer-" + std::to_string(getpid()) + ".png";
   return 0;
 }
 
@@ -70,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Opening and closing wait for the window thread; a few per input keep runs fast.
   int hand_overs_left = 3;
   while (in.more()) {
-    switch (in.U8() % 61) {
+    switch (in.U8() % 43) {
       case 0:
         if (hand_overs_left-- > 0) OpenFrom(in);
         break;
@@ -217,7 +233,82 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 33:
         TextHeight(TextFrom(in, text));
         break;
-      case 60: {
+      case 34:
+        DrawRectangle(in.I16(), in.I16(), in.I16(), in.I16());
+        break;
+      case 35: {
+        const std::vector<int16_t> points = PointsFrom(in);
+        DrawPolyline(static_cast<uint16_t>(points.size() / 2), points.data());
+        break;
+      }
+      case 36: {
+        const std::vector<int16_t> points = PointsFrom(in);
+        FillPolygon(static_cast<uint16_t>(points.size() / 2), points.data());
+        break;
+      }
+      case 37: {
+        const int16_t x = in.I16(), y = in.I16();
+        const uint16_t xr = in.U16();
+        FillEllipse(x, y, xr, in.U16());
+        break;
+      }
+      case 38: {
+        const int16_t x = in.I16(), y = in.I16();
+        const uint16_t start = in.U16(), end = in.U16(), xr = in.U16();
+        FillSector(x, y, start, end, xr, in.U16());
+        break;
+      }
+      case 39: {
+        const int16_t x = in.I16(), y = in.I16();
+        FloodFill(x, y, in.U32());
+        break;
+      }
+      case 40: {
+        // An image of up to 256 x 256 pixels, now and then spoiled, put back in any mode.
+        const int16_t x1 = in.I16(), y1 = in.I16();
+        const int16_t x2 = static_cast<int16_t>(x1 + in.U8()),
+                      y2 = static_cast<int16_t>(y1 + in.U8());
+        std::vector<uint8_t> image(ImageSize(x1, y1, x2, y2) + 8);
+        GetImage(x1, y1, x2, y2, image.data());
+        ImageHeader header;
+        std::memcpy(&header, image.data(), sizeof header);
+        // Spoiled so that it promises no more bytes than are there: the caller's side of the
+        // bargain.
+        switch (in.U8() % 8) {
+          case 0:
+            header.width = 0;
+            break;
+          case 1:
+            header.height = static_cast<uint16_t>(kMaxImageSide + 1 + in.U8());
+            break;
+          case 2:
+            header.bytes_per_pixel = static_cast<uint8_t>(in.U8() | 8);
+            break;
+          case 3:
+            header.reserved[in.U8() % 3] = static_cast<uint8_t>(in.U8() | 1);
+            break;
+          case 4:
+            header.bytes_per_pixel = 1;
+            break;
+          default:
+            break;
+        }
+        std::memcpy(image.data(), &header, sizeof header);
+        const int16_t x = in.I16(), y = in.I16();
+        PutImage(x, y, image.data(), static_cast<int16_t>(in.U8() % 20 - 2));
+        break;
+      }
+      case 41: {
+        const int16_t x1 = in.I16(), y1 = in.I16();
+        if (in.U8() & 1) {
+          SavePicture(g_picture_path.c_str(), x1, y1, static_cast<int16_t>(x1 + in.U8()),
+                      static_cast<int16_t>(y1 + in.U8()));
+        } else {
+          LoadPicture(g_picture_path.c_str(), x1, y1);
+        }
+        break;
+      }
+      case 42: {
         // A rate that paces at all is kept at 1000 a second, so no unit sleeps for long.
         const uint16_t rate = in.U16();
         SetFrameRate(rate == 0 || rate > 1000 ? rate : 1000);

@@ -5,9 +5,9 @@
 # slow end-to-end runs are covered by the other two, except the fern's and the script tests',
 # which exercise the script's hand-over, and the tools' tests, whose recorder has threads of its
 # own); and bounded runs of the fuzzers (libFuzzer, with clang): the drawing API from its seed
-# corpus, then the script parser. LUMIVEX_TEST_VARIANTS
-# picks a subset ("release asan tsan fuzz" by default); LUMIVEX_FUZZ_SECONDS sets the drawing
-# API's fuzzing time (the parser gets a quarter of it). Every variant builds with warnings as
+# corpus, then the script parser, then the PNG reader. LUMIVEX_TEST_VARIANTS picks a subset
+# ("release asan tsan fuzz" by default); LUMIVEX_FUZZ_SECONDS sets the drawing API's fuzzing time
+# (the parser and the PNG reader get a quarter of it each). Every variant builds with warnings as
 # errors. scripts/busy_suite.sh runs the release suite again and again on busy cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -55,10 +55,11 @@ for variant in $variants; do
     fuzz)
       CXX=clang++ configure build-fuzz "${sanitizer_flags[@]}" -DLUMIVEX_FUZZ=ON \
         -DLUMIVEX_SANITIZE=address -DLUMIVEX_BUILD_TESTS=OFF
-      cmake --build build-fuzz -j "$jobs" --target api_fuzzer script_fuzzer
+      cmake --build build-fuzz -j "$jobs" --target api_fuzzer script_fuzzer png_fuzzer
       # No crash, no leak, no unit slower than a second (runaway rasterising) in the time given:
-      # the drawing API from its seed corpus, then the script parser from the demo scripts. A
-      # failure prints the whole log; the input that caused it is kept in build-fuzz/.
+      # the drawing API from its seed corpus, then the script parser from the demo scripts, then
+      # the PNG reader from its corpus of real and broken files. A failure prints the whole log;
+      # the input that caused it is kept in build-fuzz/.
       fuzz() {  # fuzz NAME SECONDS SEEDS
         local corpus log=build-fuzz/$1.log
         corpus=$(mktemp -d)
@@ -76,6 +77,7 @@ for variant in $variants; do
       seconds=${LUMIVEX_FUZZ_SECONDS:-60}
       fuzz api_fuzzer "$seconds" fuzz/corpus
       fuzz script_fuzzer "$((seconds / 4 + 1))" scripts/demos
+      fuzz png_fuzzer "$((seconds / 4 + 1))" fuzz/png_corpus
       ;;
     *)
       echo "unknown test variant: $variant" >&2

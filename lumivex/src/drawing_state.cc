@@ -24,14 +24,6 @@ constexpr PenStyle kPenStyles[7] = {PenStyle::kSolid, PenStyle::kDot,        Pen
                                     PenStyle::kDash,  PenStyle::kDashDotDot, PenStyle::kNull,
                                     PenStyle::kNull};
 
-// Raster operations of write modes 0..15.
-constexpr RasterOp kRasterOps[16] = {
-    RasterOp::kCopyPen,     RasterOp::kXorPen,     RasterOp::kMergePen,    RasterOp::kMaskPen,
-    RasterOp::kNotCopyPen,  RasterOp::kNot,        RasterOp::kNotXorPen,   RasterOp::kNotMergePen,
-    RasterOp::kNotMaskPen,  RasterOp::kMaskNotPen, RasterOp::kMergeNotPen, RasterOp::kMaskPenNot,
-    RasterOp::kMergePenNot, RasterOp::kBlack,      RasterOp::kWhite,       RasterOp::kNop,
-};
-
 // Text alignment flags: left 0, centre 6, right 2; top 0, bottom 8, baseline 24; update the
 // current position 1.
 constexpr uint32_t kHorizontalAlign[3] = {0, 6, 2};
@@ -226,7 +218,7 @@ void SetWriteMode(int16_t mode) {
     SetStatus(kStatusOutOfRange);
     return;
   }
-  const RasterOp op = kRasterOps[r];
+  const RasterOp op = kWriteModeOps[r];
   const BackgroundMode background = q == 0 ? BackgroundMode::kTransparent : BackgroundMode::kOpaque;
   std::lock_guard<ReentrantLock> hold(canvas.lock);
   ApplyToBothContexts(canvas, [&](DeviceContext& dc) {

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "canvas_state.h"
+#include "lines.h"
 #include "lumivex/numeric.h"
 #include "platform/raster/line_walk.h"
 #include "platform/raster/pen_writer.h"
@@ -48,11 +48,11 @@ VisibleRanges PointsLandingIn(const DigitalLine& line, const Rect& bounds, int16
   return visible;
 }
 
-// The user-pattern line from the current position to (x, y): bit k of the pattern decides the
-// k-th point (k counted modulo 16 from 0 at the start point); the end point is not visited.
-void DrawPatternLine(CanvasState& canvas, int16_t x, int16_t y) {
+}  // namespace
+
+void DrawPatternLine(CanvasState& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   const DrawingState& d = canvas.drawing;
-  const DigitalLine line(d.current_x, d.current_y, x, y);
+  const DigitalLine line(x0, y0, x1, y1);
   const uint16_t pattern = d.line_pattern;
   const ColourRef colour = DeviceColour(d.pen_colour);
   const int16_t origin_x = static_cast<int16_t>(d.origin_x);
@@ -78,7 +78,30 @@ void DrawPatternLine(CanvasState& canvas, int16_t x, int16_t y) {
   });
 }
 
-}  // namespace
+bool ArcGeometryOf(int16_t x, int16_t y, uint16_t start, uint16_t end, uint16_t x_radius,
+                   uint16_t y_radius, ArcGeometry& geometry) {
+  const DrawingState& d = Canvas().drawing;
+  const int32_t centre_x = DeviceX(x), centre_y = DeviceY(y);
+  // The points on the rays, from the radii as passed in; finite, so the conversions succeed.
+  int64_t start_x = 0, start_y = 0, end_x = 0, end_y = 0;
+  NearestInteger(std::cos(start * kDegree) * x_radius, start_x);
+  NearestInteger(std::sin(start * kDegree) * y_radius, start_y);
+  NearestInteger(std::cos(end * kDegree) * x_radius, end_x);
+  NearestInteger(std::sin(end * kDegree) * y_radius, end_y);
+  if (!d.neutral_aspect) {
+    // A zero aspect would divide by zero: such an arc has no size.
+    if (d.aspect_x == 0 || d.aspect_y == 0) return false;
+    x_radius = static_cast<uint16_t>(x_radius * 10000u / d.aspect_x);
+    y_radius = static_cast<uint16_t>(y_radius * 10000u / d.aspect_y);
+  }
+  geometry.box = Rect{centre_x - x_radius, centre_y - y_radius, centre_x + x_radius + 1,
+                      centre_y + y_radius + 1};
+  geometry.from_x = centre_x + static_cast<int32_t>(start_x);
+  geometry.from_y = centre_y - static_cast<int32_t>(start_y);
+  geometry.to_x = centre_x + static_cast<int32_t>(end_x);
+  geometry.to_y = centre_y - static_cast<int32_t>(end_y);
+  return true;
+}
 
 }  // namespace lumivex
 
@@ -89,7 +112,7 @@ void DrawLineTo(int16_t x, int16_t y) {
   CanvasState& canvas = Canvas();
   const DrawingState& d = canvas.drawing;
   if (d.line_style == kUserPatternStyle) {
-    DrawPatternLine(canvas, x, y);
+    DrawPatternLine(canvas, d.current_x, d.current_y, x, y);
   } else {
     const int32_t device_x = DeviceX(x), device_y = DeviceY(y);
     {
@@ -111,31 +134,15 @@ void DrawArc(int16_t x, int16_t y, uint16_t start, uint16_t end, uint16_t x_radi
              uint16_t y_radius) {
   if (!BeginOperation()) return;
   CanvasState& canvas = Canvas();
-  const DrawingState& d = canvas.drawing;
-  const int32_t centre_x = DeviceX(x), centre_y = DeviceY(y);
-  // The points on the rays, from the radii as passed in; finite, so the conversions succeed.
-  int64_t start_x = 0, start_y = 0, end_x = 0, end_y = 0;
-  NearestInteger(std::cos(start * kDegree) * x_radius, start_x);
-  NearestInteger(std::sin(start * kDegree) * y_radius, start_y);
-  NearestInteger(std::cos(end * kDegree) * x_radius, end_x);
-  NearestInteger(std::sin(end * kDegree) * y_radius, end_y);
-  if (!d.neutral_aspect) {
-    // A zero aspect would divide by zero: such an arc has no size, and is not drawn.
-    if (d.aspect_x == 0 || d.aspect_y == 0) {
-      SetStatus(kStatusOutOfRange);
-      return;
-    }
-    x_radius = static_cast<uint16_t>(x_radius * 10000u / d.aspect_x);
-    y_radius = static_cast<uint16_t>(y_radius * 10000u / d.aspect_y);
+  ArcGeometry arc;
+  if (!ArcGeometryOf(x, y, start, end, x_radius, y_radius, arc)) {
+    SetStatus(kStatusOutOfRange);
+    return;
   }
-  const Rect box{centre_x - x_radius, centre_y - y_radius, centre_x + x_radius + 1,
-                 centre_y + y_radius + 1};
-  const int32_t from_x = centre_x + static_cast<int32_t>(start_x);
-  const int32_t from_y = centre_y - static_cast<int32_t>(start_y);
-  const int32_t to_x = centre_x + static_cast<int32_t>(end_x);
-  const int32_t to_y = centre_y - static_cast<int32_t>(end_y);
   std::lock_guard<ReentrantLock> hold(canvas.lock);
-  DrawMirrored(canvas, [&](DeviceContext& dc) { dc.Arc(box, from_x, from_y, to_x, to_y); });
+  DrawMirrored(canvas, [&](DeviceContext& dc) {
+    dc.Arc(arc.box, arc.from_x, arc.from_y, arc.to_x, arc.to_y);
+  });
 }
 
 void DrawCircle(int16_t x, int16_t y, uint16_t radius) {

@@ -2,9 +2,9 @@
 # Installs the build into a temporary prefix and uses the installed copy as an outside program
 # would: examples/hello built through find_package and through pkg-config (lumivex_mouse),
 # examples/text through find_package and through pkg-config lumivex (FreeType and HarfBuzz found
-# for it), the fern through pkg-config lumivex, and two programs that share a folder built from
-# their own folders. Each program built is run headless for a moment, and an installed program is started
-# with arguments, which it ignores.
+# for it), examples/shapes through find_package, the fern through pkg-config lumivex, and two
+# programs that share a folder built from their own folders. Each program built is run headless
+# for a moment, and an installed program is started with arguments, which it ignores.
 #
 # Environment (set by tests/install/CMakeLists.txt): SOURCE_DIR, BUILD_DIR, INSTALL_LIBDIR,
 # CXX, CXX_FLAGS (the flags the library was built with, e.g. sanitizers), GENERATOR.
@@ -41,8 +41,8 @@ build_with_cmake() {
 step "cmake --install into $prefix"
 cmake --install "$BUILD_DIR" --prefix "$prefix" >/dev/null
 for file in lib/liblumivex.a lib/liblumivex_mouse.a include/lumivex/lumivex.h \
-            include/lumivex/text.h include/lumivex/mouse.h include/lumivex/numeric.h \
-            include/lumivex/random.h \
+            include/lumivex/text.h include/lumivex/shapes.h include/lumivex/images.h \
+            include/lumivex/mouse.h include/lumivex/numeric.h include/lumivex/random.h \
             lib/cmake/Lumivex/LumivexConfig.cmake lib/pkgconfig/lumivex.pc \
             lib/pkgconfig/lumivex_mouse.pc; do
   file=${file/#lib\//$INSTALL_LIBDIR/}
@@ -64,6 +64,11 @@ step "find_package(Lumivex): examples/text"
 build_with_cmake "$SOURCE_DIR/examples/text" "$work/text-cmake"
 run_headless "$text_script" "$work/text-cmake/text"
 [ -s "$work/text.png" ] || fail "text saved no picture"
+
+step "find_package(Lumivex): examples/shapes, which saves its picture as shapes.png"
+build_with_cmake "$SOURCE_DIR/examples/shapes" "$work/shapes-cmake"
+(cd "$work" && run_headless "$until_idle" "$work/shapes-cmake/shapes")
+[ "$(head -c 4 "$work/shapes.png" 2>/dev/null | tail -c 3)" = PNG ] || fail "shapes saved no picture"
 
 step "pkg-config lumivex_mouse: examples/hello; pkg-config lumivex: the fern and examples/text"
 export PKG_CONFIG_PATH=$prefix/$INSTALL_LIBDIR/pkgconfig

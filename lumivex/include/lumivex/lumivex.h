@@ -24,6 +24,7 @@ enum : int16_t {
   kStatusNotPalette = -8,     // palette operation in true-colour mode
   kStatusNoOpenGL = -9,       // OpenGL rendering contexts are unavailable
   kStatusAlreadyOpen = -10,   // a canvas is already open
+  kStatusBadFile = -11,       // a file could not be read, decoded or written
 };
 
 // A colour value: a palette index in palette mode (taken modulo the entry count), an RGB value
@@ -259,4 +260,7 @@ using HookProcedure = int32_t (*)(WindowHandle window, uint32_t message, uint32_
 extern HookProcedure KeyboardHook;
 extern HookProcedure MouseHook;
 
+// Text, shapes, and images and pictures, in headers of their own.
 #include <lumivex/text.h>
+#include <lumivex/shapes.h>
+#include <lumivex/images.h>

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -99,6 +100,21 @@ struct TextLayout {
   int32_t character_extra = 0;
   int32_t break_extra = 0;
 };
+
+// A device point.
+struct Point {
+  int32_t x = 0, y = 0;
+  bool operator==(const Point&) const = default;
+};
+
+// How a pen path through points ends.
+enum class PathEnd : uint8_t {
+  kOpen,         // at its last point, which is left undrawn as LineTo leaves a line's end
+  kOpenWithEnd,  // at its last point, drawn with the pen too
+  kClosed,       // back at its first point
+};
+
+struct RasterScratch;
 
 class DeviceContext {
  public:
@@ -221,6 +237,38 @@ class DeviceContext {
   // width centred on the curve, with round ends.
   void Arc(const Rect& box, int32_t start_x, int32_t start_y, int32_t end_x, int32_t end_y);
 
+  // Draws with the pen the path through count points (none: nothing). A one-pixel pen draws each
+  // segment as LineTo does, its start point and not its end point, dashes starting afresh at
+  // every point, so the point where two segments meet is drawn once; kOpenWithEnd adds the last
+  // point, as the next pixel of the last segment. A closed path of fewer than three points is the
+  // segment from the first point to the last, drawn once with both ends. A wider pen draws the
+  // union of the segments' round-ended bands, each pixel once. The current position is neither
+  // used nor changed.
+  void Polyline(const Point* points, size_t count, PathEnd end, RasterScratch& scratch);
+
+  // Fills with the brush the pixels whose centres lie inside the polygon through count points
+  // (closed back to the first), by the even-odd rule: a row's pixels from where it crosses one
+  // edge up to where it crosses the next, exclusive, with the edges' lower ends left to the
+  // edges that follow. Fewer than three points fill nothing. The outline is not drawn.
+  void FillPolygon(const Point* points, size_t count, RasterScratch& scratch);
+
+  // Fills with the brush the pixels inside the one-pixel outline that Arc draws for the whole
+  // ellipse in box; the outline's own pixels are left to the pen.
+  void FillEllipse(const Rect& box, RasterScratch& scratch);
+
+  // FillEllipse(box), then Arc(box, start_x, start_y, end_x, end_y): the same pixels, in one pass
+  // over the rows when the pen is solid and one pixel wide and the arc is the whole ellipse.
+  void Ellipse(const Rect& box, int32_t start_x, int32_t start_y, int32_t end_x, int32_t end_y,
+               RasterScratch& scratch);
+
+  // A pie slice of the ellipse in box, from the ray through the start point counterclockwise to
+  // the ray through the end point (the whole ellipse when they are one ray, as for Arc): its
+  // interior filled with the brush, then its outline drawn with the pen, each pixel once: the arc
+  // as Arc draws it, and the two radii from the centre to PieRadiusEnd of each point, as lines
+  // with both ends.
+  void Pie(const Rect& box, int32_t start_x, int32_t start_y, int32_t end_x, int32_t end_y,
+           RasterScratch& scratch);
+
  private:
   void UpdateClipBounds() {
     clip_bounds_ = bitmap_ == nullptr ? Rect{} : bitmap_->bounds();
@@ -243,5 +291,17 @@ class DeviceContext {
   Rect clip_{};
   Rect clip_bounds_{};
 };
+
+// Where the ray from the centre of the ellipse in box through (x, y) meets the ellipse, to the
+// nearest pixel: the outer end of a pie slice's radius. A point at the centre stands for the ray
+// to the right.
+Point PieRadiusEnd(const Rect& box, int32_t x, int32_t y);
+
+// Fills with the brush of `page` the pixels 4-connected to (x, y) that do not have the border
+// colour, within page's clip bounds, and the same pixels of `window` (a bitmap of the same size)
+// when one is given. Fills nothing when (x, y) is outside the clip bounds or has the border
+// colour.
+void FloodFillPage(DeviceContext& page, DeviceContext* window, int32_t x, int32_t y,
+                   ColourRef border, RasterScratch& scratch);
 
 }  // namespace lumivex

@@ -1,67 +1,78 @@
 // Pen lines: one-pixel lines (solid or dashed) stepped along DigitalLine, and wide lines filled
-// row by row as the shape a round pen sweeps along the segment.
+// row by row as the shape a round pen sweeps along the segment; and paths of such lines.
 //
 // Both are clipped once, before any pixel is visited: the one-pixel line by point index, the wide
 // line by rows and then by a span per row, so a line reaching far outside the canvas costs no
 // more than the part of it that can land there.
+//
+// A wide path is drawn as the union of its segments' bands, so that joints, where the bands
+// overlap, are written once like every other pixel (the exclusive-or write modes rely on it). The
+// bands are swept row by row: sorted once by their first row, each row takes the spans of the
+// bands that cover it, merges them and writes the result.
 #include <algorithm>
 #include <cmath>
 
+#include "platform/raster/capsule.h"
 #include "platform/raster/device_context.h"
 #include "platform/raster/line_walk.h"
 #include "platform/raster/pen_writer.h"
+#include "platform/raster/raster_scratch.h"
 
 namespace lumivex {
 
 namespace {
 
-// The values of t with lo <= slope * t + c <= hi.
-struct Range {
-  double lo, hi;
-};
-Range Solve(double slope, double c, double lo, double hi) {
-  constexpr double kAll = 1e300;
-  if (slope == 0) return lo <= c && c <= hi ? Range{-kAll, kAll} : Range{kAll, -kAll};
-  const double a = (lo - c) / slope, b = (hi - c) / slope;
-  return slope > 0 ? Range{a, b} : Range{b, a};
+// The band of the segment from a to b, or false when it covers no row of the clip.
+bool MakeBand(Point a, Point b, double half, const Rect& clip, PenBand& band) {
+  band.capsule = Capsule{static_cast<double>(a.x), static_cast<double>(a.y),
+                         static_cast<double>(b.x), static_cast<double>(b.y), half};
+  const PixelSpan rows = SpanOf(band.capsule.Top(), band.capsule.Bottom(), clip.top, clip.bottom);
+  band.top = rows.left;
+  band.bottom = rows.right;
+  return !rows.Empty();
 }
 
-// The row of a solid band: the segment from (ax, ay) to (bx, by) widened by `half` on every side
-// with round ends. Convex, so its row is one interval: the union of the two end discs' rows and
-// the rectangle's row.
-struct Capsule {
-  double ax, ay, bx, by, half;
-
-  Range Row(double y) const {
-    Range row{1, -1};
-    auto add = [&row](Range r) {
-      if (!(r.lo <= r.hi)) return;
-      if (!(row.lo <= row.hi)) {
-        row = r;
-      } else {
-        row = Range{std::min(row.lo, r.lo), std::max(row.hi, r.hi)};
-      }
-    };
-    for (const auto& [cx, cy] : {std::pair{ax, ay}, std::pair{bx, by}}) {
-      const double dy = y - cy;
-      if (dy * dy <= half * half) {
-        const double chord = std::sqrt(half * half - dy * dy);
-        add(Range{cx - chord, cx + chord});
-      }
+// Writes the union of the bands, each pixel once.
+template <typename Writer>
+void DrawBands(const Writer& writer, const Rect& clip, uint32_t pen, RasterScratch& scratch) {
+  std::vector<PenBand>& bands = scratch.bands;
+  std::sort(bands.begin(), bands.end(),
+            [](const PenBand& a, const PenBand& b) { return a.top < b.top; });
+  std::vector<const PenBand*>& active = scratch.active_bands;
+  std::vector<RowSpan>& spans = scratch.spans;
+  active.clear();
+  size_t next = 0;
+  int32_t y = bands.front().top;
+  while (true) {
+    active.erase(std::remove_if(active.begin(), active.end(),
+                                [y](const PenBand* band) { return band->bottom <= y; }),
+                 active.end());
+    while (next < bands.size() && bands[next].top == y)
+      active.push_back(&bands[next++]);
+    if (active.empty()) {
+      if (next == bands.size()) return;
+      y = bands[next].top;
+      continue;
     }
-    const double dx = bx - ax, dy = by - ay;
-    const double length_squared = dx * dx + dy * dy;
-    if (length_squared > 0) {
-      // With t = x - ax: 0 <= (p - a).d <= |d|^2 and |d x (p - a)| <= half * |d|.
-      const double q = y - ay;
-      const double reach = half * std::sqrt(length_squared);
-      const Range along = Solve(dx, q * dy, 0, length_squared);
-      const Range across = Solve(-dy, dx * q, -reach, reach);
-      add(Range{std::max(along.lo, across.lo) + ax, std::min(along.hi, across.hi) + ax});
+    spans.clear();
+    for (const PenBand* band : active) {
+      const Range r = band->capsule.Row(y);
+      const PixelSpan span = SpanOf(r.lo, r.hi, clip.left, clip.right);
+      if (!span.Empty()) spans.push_back(RowSpan{y, span.left, span.right, pen});
     }
-    return row;
+    std::sort(spans.begin(), spans.end(),
+              [](const RowSpan& a, const RowSpan& b) { return a.left < b.left; });
+    for (size_t i = 0; i < spans.size();) {
+      int32_t right = spans[i].right;
+      size_t j = i + 1;
+      while (j < spans.size() && spans[j].left <= right)
+        right = std::max(right, spans[j++].right);
+      writer.Span(y, spans[i].left, right, pen);
+      i = j;
+    }
+    ++y;
   }
-};
+}
 
 }  // namespace
 
@@ -109,6 +120,61 @@ void DeviceContext::LineTo(int32_t x, int32_t y) {
       if (++position == dashes.length) position = 0;
     });
   });
+}
+
+void DeviceContext::Polyline(const Point* points, size_t count, PathEnd end,
+                             RasterScratch& scratch) {
+  if (count == 0 || bitmap_ == nullptr || pen_.style == PenStyle::kNull || clip_bounds_.Empty()) {
+    return;
+  }
+  if (end == PathEnd::kClosed && count < 3) {
+    // There and back along one segment: the segment itself, once.
+    const Point segment[2] = {points[0], points[count - 1]};
+    Polyline(segment, 2, PathEnd::kOpenWithEnd, scratch);
+    return;
+  }
+  const bool closed = end == PathEnd::kClosed;
+
+  if (pen_.width > 1) {
+    const double half = pen_.width / 2.0;
+    std::vector<PenBand>& bands = scratch.bands;
+    bands.clear();
+    PenBand band;
+    if (count == 1 && MakeBand(points[0], points[0], half, clip_bounds_, band)) {
+      bands.push_back(band);
+    }
+    for (size_t i = 0; i + 1 < count; ++i) {
+      if (MakeBand(points[i], points[i + 1], half, clip_bounds_, band)) bands.push_back(band);
+    }
+    if (closed && MakeBand(points[count - 1], points[0], half, clip_bounds_, band)) {
+      bands.push_back(band);
+    }
+    if (bands.empty()) return;
+    const uint32_t pen = PixelValue(pen_.colour);
+    WithPenWriter(*bitmap_, raster_op_,
+                  [&](const auto& writer) { DrawBands(writer, clip_bounds_, pen, scratch); });
+    return;
+  }
+
+  const int32_t saved_x = position_x_, saved_y = position_y_;
+  MoveTo(points[0].x, points[0].y);
+  for (size_t i = 1; i < count; ++i)
+    LineTo(points[i].x, points[i].y);
+  if (closed) LineTo(points[0].x, points[0].y);
+  MoveTo(saved_x, saved_y);
+  if (end != PathEnd::kOpenWithEnd) return;
+
+  // The last point, as the pixel that would follow the last segment's.
+  const Point last = points[count - 1];
+  if (!clip_bounds_.Contains(last.x, last.y)) return;
+  const DashPattern dashes = DashPatternOf(pen_.style);
+  const int64_t along =
+      count == 1 ? 0 : DigitalLine(points[count - 2].x, points[count - 2].y, last.x, last.y).size();
+  const bool on = (dashes.bits >> (along % dashes.length)) & 1;
+  if (!on && background_mode_ != BackgroundMode::kOpaque) return;
+  const uint32_t value = PixelValue(on ? pen_.colour : back_colour_);
+  WithPenWriter(*bitmap_, raster_op_,
+                [&](const auto& writer) { writer.Put(last.x, last.y, value); });
 }
 
 }  // namespace lumivex

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "platform/raster/bitmap.h"
 #include "platform/raster/raster_op.h"
@@ -19,6 +20,8 @@ namespace lumivex {
 template <typename Pixel, RasterOp kOp>
 class PenWriter {
  public:
+  using PixelType = Pixel;
+
   PenWriter(Bitmap& bitmap, uint32_t mask) : bitmap_(bitmap), mask_(mask) {}
 
   void Put(int32_t x, int32_t y, uint32_t value) const { Combine(Row(y) + x, value); }
@@ -28,6 +31,20 @@ class PenWriter {
     Pixel* row = Row(y);
     for (int32_t x = left; x < right; ++x)
       Combine(row + x, value);
+  }
+
+  // Pixels left..right-1 of row y, each combined with its own value from values[0..].
+  void Pixels(int32_t y, int32_t left, int32_t right, const Pixel* values) const {
+    Pixel* row = Row(y) + left;
+    const int32_t count = right - left;
+    if constexpr (kOp == RasterOp::kCopyPen) {
+      const Pixel mask = static_cast<Pixel>(mask_);
+      for (int32_t i = 0; i < count; ++i)
+        row[i] = static_cast<Pixel>(values[i] & mask);
+    } else {
+      for (int32_t i = 0; i < count; ++i)
+        Combine(row + i, values[i]);
+    }
   }
 
  private:

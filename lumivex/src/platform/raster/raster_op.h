@@ -37,4 +37,12 @@ inline constexpr uint32_t ApplyRasterOp(RasterOp op, uint32_t pen, uint32_t dest
   return result;
 }
 
+// The raster operations of write modes 0..15 (SetWriteMode, and the modes of PutImage).
+inline constexpr RasterOp kWriteModeOps[16] = {
+    RasterOp::kCopyPen,     RasterOp::kXorPen,     RasterOp::kMergePen,    RasterOp::kMaskPen,
+    RasterOp::kNotCopyPen,  RasterOp::kNot,        RasterOp::kNotXorPen,   RasterOp::kNotMergePen,
+    RasterOp::kNotMaskPen,  RasterOp::kMaskNotPen, RasterOp::kMergeNotPen, RasterOp::kMaskPenNot,
+    RasterOp::kMergePenNot, RasterOp::kBlack,      RasterOp::kWhite,       RasterOp::kNop,
+};
+
 }  // namespace lumivex
