@@ -114,6 +114,7 @@ bool SaveWindowPng(const std::string& path, std::string* error) {
     if (window == nullptr) return;
     UpdateWindow(window);
     std::lock_guard<ReentrantLock> hold(*window->surface_lock());
+    window->BringSurfaceUpToDate();
     const Bitmap& surface = window->surface();
     width = surface.width();
     height = surface.height();
