@@ -8,14 +8,15 @@
 // process's end.
 //
 // Presenting. Painting (window thread) and mirrored drawing (program thread) write the window
-// surface under its lock and mark it changed. Painting also wakes the SDL thread; mirrored
-// drawing does not (that would be a call per pixel), so while a window is shown the SDL thread
-// looks at the changed mark once per display refresh. A present copies the whole surface under
-// the lock into a frame of the SDL thread's own, never while the window thread is repainting it,
-// so a page never appears half copied, then converts and scales the frame into SDL's window
-// surface outside the lock. A window is
-// presented at most once per refresh; with nothing changing, the thread sleeps in SDL's event
-// wait and costs next to nothing.
+// surface, or leave rows of it for the next reader to bring over from the page (see
+// Window::BringSurfaceUpToDate), and mark it changed. Painting also wakes the SDL thread;
+// mirrored drawing does not (that would be a call per pixel), so while a window is shown the SDL
+// thread looks at the changed mark once per display refresh. A present brings the surface up to
+// date and copies it whole under the lock into a frame of the SDL thread's own, never while the
+// window thread is repainting it, so a page never appears half copied, then converts and scales
+// the frame into SDL's window surface outside the lock. A window is presented at most once per
+// refresh; with nothing changing, the thread sleeps in SDL's event wait and costs next to
+// nothing.
 //
 // Waking the SDL thread. On X11 the thread waits for the X connection and an eventfd of its own
 // (poll), and other threads wake it through the eventfd. SDL's own wake-up (SDL_PushEvent from
