@@ -62,9 +62,9 @@ struct DrawTarget {
   Path path = Path::kGeneral;
   // The program's thread (the one that opened the canvas); other threads go the general way.
   uintptr_t thread = 0;
-  // The viewport origin and the clip's top-left corner, in device coordinates.
+  // The viewport origin and the clip (exclusive right and bottom), in device coordinates.
   int16_t origin_x = 0, origin_y = 0;
-  int32_t clip_left = 0, clip_top = 0;
+  int32_t clip_left = 0, clip_top = 0, clip_right = 0, clip_bottom = 0;
 
   // ReadPixel's answer for each pixel value of the draw page in palette mode: the palette entry
   // nearest to the value's colour. Made on demand; a change of the draw page's colour table or

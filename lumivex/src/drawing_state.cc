@@ -188,14 +188,15 @@ void SetLineStyle(uint16_t style, uint16_t pattern, uint16_t thickness) {
 
 void SetFillStyle(int16_t style, Colour colour) {
   CanvasState& canvas = Canvas();
-  // The common case first: a solid fill in palette mode with 2^n entries.
-  if (style == 1 && canvas.open.load(std::memory_order_relaxed) && canvas.palette_mode &&
-      canvas.entry_count_is_power_of_two) {
+  // The common case first: a solid fill on an open canvas in palette mode with 2^n entries
+  // (which the draw target's indexed path stands for).
+  const DrawTarget& t = g_draw_target;
+  if (style == 1 && t.indexed_thread != 0) {
     SetStatus(kStatusOk);
     canvas.drawing.fill_style = 1;
     canvas.drawing.fill_colour = colour;
     const Brush brush{BrushStyle::kSolid, HatchStyle::kHorizontal,
-                      PaletteIndexRef(colour & canvas.entry_mask), nullptr};
+                      PaletteIndexRef(colour & t.index_mask), nullptr};
     // No lock: brushes are read only by drawing, on this thread.
     ApplyToBothContexts(canvas, [&](DeviceContext& dc) { dc.SetBrush(brush); });
     return;
@@ -273,18 +274,18 @@ namespace {
 // effects program fills 3 x 3 cells), so rows up to eight pixels are written as two stores that
 // may overlap, with no loop and no call.
 inline void FillIndexedRow(uint8_t* row, uint32_t width, uint8_t value) {
-  if (width >= 8) {
-    std::memset(row, value, width);
-  } else if (width >= 4) {
-    const uint32_t four = value * 0x01010101u;
-    std::memcpy(row, &four, 4);
-    std::memcpy(row + width - 4, &four, 4);
-  } else if (width >= 2) {
+  if (width - 2 < 2) {
     const uint16_t two = static_cast<uint16_t>(value * 0x0101u);
     std::memcpy(row, &two, 2);
     std::memcpy(row + width - 2, &two, 2);
-  } else {
+  } else if (width - 4 < 4) {
+    const uint32_t four = value * 0x01010101u;
+    std::memcpy(row, &four, 4);
+    std::memcpy(row + width - 4, &four, 4);
+  } else if (width == 1) {
     row[0] = value;
+  } else {
+    std::memset(row, value, width);
   }
 }
 
@@ -305,10 +306,8 @@ inline void FillSolidIndexedBar(const DrawTarget& t, int16_t x1, int16_t y1, int
   // The device rectangle, as the general way forms it, cut by the clip.
   const int32_t left = std::max<int32_t>(t.DeviceX(x1), t.clip_left);
   const int32_t top = std::max<int32_t>(t.DeviceY(y1), t.clip_top);
-  const int32_t right =
-      std::min<int32_t>(t.DeviceX(x2) + 1, t.clip_left + static_cast<int32_t>(t.clip_width));
-  const int32_t bottom =
-      std::min<int32_t>(t.DeviceY(y2) + 1, t.clip_top + static_cast<int32_t>(t.clip_height));
+  const int32_t right = std::min<int32_t>(t.DeviceX(x2) + 1, t.clip_right);
+  const int32_t bottom = std::min<int32_t>(t.DeviceY(y2) + 1, t.clip_bottom);
   if (left >= right || top >= bottom) return;
   const uint32_t width = static_cast<uint32_t>(right - left);
   const size_t first =
@@ -330,11 +329,11 @@ inline void FillSolidIndexedBar(const DrawTarget& t, int16_t x1, int16_t y1, int
 // a palette-entry brush below the entry count (its pixel value is then the entry itself).
 inline int32_t SolidBrushEntry(const DrawTarget& t) {
   const Brush& brush = Canvas().page_dc.brush();
-  if (brush.style != BrushStyle::kSolid || !IsPaletteIndexRef(brush.colour) ||
-      PaletteIndexOf(brush.colour) > t.index_mask) {
+  // A reference to an entry up to index_mask is PaletteIndexRef(entry) with no other bit set.
+  if (brush.style != BrushStyle::kSolid || (brush.colour & ~t.index_mask) != PaletteIndexRef(0)) {
     return -1;
   }
-  return static_cast<int32_t>(PaletteIndexOf(brush.colour));
+  return static_cast<int32_t>(brush.colour & t.index_mask);
 }
 
 // FillBar's general way: the device contexts' FillRect, mirrored, under the lock.

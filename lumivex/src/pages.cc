@@ -111,6 +111,8 @@ void RefreshDrawTarget() {
   t.origin_y = static_cast<int16_t>(canvas.drawing.origin_y);
   t.clip_left = clip.left;
   t.clip_top = clip.top;
+  t.clip_right = clip.right;
+  t.clip_bottom = clip.bottom;
   t.column_bias = static_cast<uint16_t>(t.origin_x - clip.left);
   t.row_bias = static_cast<uint16_t>(t.origin_y - clip.top);
   t.clip_width = static_cast<size_t>(clip.right - clip.left);
@@ -192,9 +194,9 @@ void BringSurfaceUpToDate(Window* window) {
 // Repaints the window surface from the page on show, without holding drawing back. A page that
 // is not the draw page cannot change (SetDrawPage waits for it, and nothing draws into the window
 // meanwhile), so it is copied without the lock. The draw page on show is brought over a band of
-// rows at a time under the lock, while PlotPixel goes on drawing without it and other drawing
-// gets in between bands. Until the copy is whole, the surface is marked as being painted and no
-// present takes it.
+// rows at a time under the lock, while PlotPixel goes on drawing without it and drawing that
+// waits for the lock gets in between bands. Until the copy is whole, the surface is marked as being
+// painted and no present takes it.
 void PaintWindow(Window* window) {
   CanvasState& canvas = Canvas();
   MessageQueue& queue = window->queue();
@@ -231,9 +233,10 @@ void PaintWindow(Window* window) {
     const int32_t end = std::min(row + band, area.bottom);
     BringRowsOver(canvas, surface, row, end);
     row = end;
-    if (row == area.bottom) break;
+    // Between bands, a drawing call that waits for the lock goes first. (Taking the lock again
+    // costs a barrier across the process, so it is let go only for someone waiting.)
+    if (row == area.bottom || !canvas.lock.BoundThreadWaits()) continue;
     hold.unlock();
-    // A drawing call that waits for the lock goes first.
     for (int round = 0; canvas.lock.BoundThreadWaits();)
       Backoff(round);
     hold.lock();
