@@ -331,8 +331,8 @@ inline void StorePixel(CanvasState& canvas, int32_t device_x, int32_t device_y, 
   }
 }
 
-// PlotPixel's cases other than an indexed draw page: an RGB draw page, the lock taken by
-// another thread, or the general way for anything else.
+// PlotPixel's cases other than an indexed draw page on the program's thread: an RGB draw page,
+// or the general way (any other thread, an entry count that is not a power of two, no canvas).
 __attribute__((noinline)) void PlotPixelOtherwise(int16_t x, int16_t y, Colour colour) {
   const DrawTarget& t = g_draw_target;
   CanvasState& canvas = Canvas();
