@@ -39,6 +39,10 @@ struct DrawTarget {
   // The program's thread while the path is kIndexedHidden or kIndexedShown, else 0: the
   // hottest test, one compare.
   uintptr_t indexed_thread = 0;
+  // The same while the draw page is also hidden and the brush fills with a single palette entry
+  // (solid_fill_entry), else 0: FillBar's one compare.
+  uintptr_t solid_fill_thread = 0;
+  uint32_t solid_fill_entry = 0;
   bool shown = false;  // the draw page is on show
   // A viewport-relative point lands in the clip at column (x + column_bias) mod 65536 and row
   // (y + row_bias) mod 65536 when these are below clip_width and clip_height: the bias is the
@@ -96,6 +100,8 @@ extern DrawTarget g_draw_target;
 
 // Makes the record again from the canvas state (program's thread).
 void RefreshDrawTarget();
+// Makes the brush's part of the record again, after the brush of the draw page changed.
+void RefreshFillTarget();
 
 // The page value of a colour value on an RGB page: its RGB value. A value whose top byte is 1
 // reads as a reference to a palette entry, and true colour has no palette: black.

@@ -61,6 +61,13 @@ __attribute__((noinline)) Brush PatternedBrush(CanvasState& canvas, int16_t styl
   return brush;
 }
 
+// Gives both device contexts the brush; the fast paths learn of it.
+void InstallBrush(CanvasState& canvas, const Brush& brush) {
+  // No lock: brushes are read only by drawing, on this thread.
+  ApplyToBothContexts(canvas, [&](DeviceContext& dc) { dc.SetBrush(brush); });
+  RefreshFillTarget();
+}
+
 }  // namespace
 
 void ResetDrawingObjects() {
@@ -131,7 +138,7 @@ void ClearView() {
   d.fill_style = style;
   d.fill_colour = colour;
   std::lock_guard<ReentrantLock> hold(canvas.lock);
-  ApplyToBothContexts(canvas, [&](DeviceContext& dc) { dc.SetBrush(brush); });
+  InstallBrush(canvas, brush);
 }
 
 void ClearCanvas() {
@@ -195,10 +202,14 @@ void SetFillStyle(int16_t style, Colour colour) {
     SetStatus(kStatusOk);
     canvas.drawing.fill_style = 1;
     canvas.drawing.fill_colour = colour;
-    const Brush brush{BrushStyle::kSolid, HatchStyle::kHorizontal,
-                      PaletteIndexRef(colour & t.index_mask), nullptr};
+    const uint32_t entry = colour & t.index_mask;
+    const Brush brush{BrushStyle::kSolid, HatchStyle::kHorizontal, PaletteIndexRef(entry), nullptr};
     // No lock: brushes are read only by drawing, on this thread.
     ApplyToBothContexts(canvas, [&](DeviceContext& dc) { dc.SetBrush(brush); });
+    // What RefreshFillTarget makes of this brush.
+    DrawTarget& target = g_draw_target;
+    target.solid_fill_thread = t.shown ? 0 : t.indexed_thread;
+    target.solid_fill_entry = entry;
     return;
   }
   if (!BeginOperation()) return;
@@ -213,8 +224,7 @@ void SetFillStyle(int16_t style, Colour colour) {
   const Brush brush =
       style <= 1 ? Brush{BrushStyle::kSolid, HatchStyle::kHorizontal, device_colour, nullptr}
                  : PatternedBrush(canvas, style, device_colour);
-  // No lock: brushes are read only by drawing, on this thread.
-  ApplyToBothContexts(canvas, [&](DeviceContext& dc) { dc.SetBrush(brush); });
+  InstallBrush(canvas, brush);
 }
 
 void SetFillPattern(const uint8_t (&pattern)[8], Colour colour) {
@@ -365,23 +375,18 @@ __attribute__((noinline)) void FillBarOnShownPage(int16_t x1, int16_t y1, int16_
 }  // namespace
 }  // namespace lumivex
 
-// The hot path: a solid brush on a hidden indexed draw page, written without the lock (nothing
-// else reads a hidden page).
+// The hot path: a brush of one palette entry on a hidden indexed draw page, written without the
+// lock (nothing else reads a hidden page).
 void FillBar(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   const DrawTarget& t = g_draw_target;
-  if (__builtin_expect(t.indexed_thread == ReentrantLock::CurrentThreadTag(), 1)) {
-    if (__builtin_expect(!t.shown, 1)) {
-      const int32_t entry = SolidBrushEntry(t);
-      if (__builtin_expect(entry >= 0, 1)) {
-        FillSolidIndexedBar<false>(t, x1, y1, x2, y2, static_cast<uint32_t>(entry));
-        return;
-      }
-    } else {
-      FillBarOnShownPage(x1, y1, x2, y2);
-      return;
-    }
+  const uintptr_t self = ReentrantLock::CurrentThreadTag();
+  if (__builtin_expect(t.solid_fill_thread == self, 1)) {
+    FillSolidIndexedBar<false>(t, x1, y1, x2, y2, t.solid_fill_entry);
+  } else if (t.indexed_thread == self && t.shown) {
+    FillBarOnShownPage(x1, y1, x2, y2);
+  } else {
+    FillBarThroughContexts(x1, y1, x2, y2);
   }
-  FillBarThroughContexts(x1, y1, x2, y2);
 }
 
 void SetTextStyle(uint16_t font, uint16_t direction, uint16_t size) {

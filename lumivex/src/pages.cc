@@ -95,7 +95,10 @@ void WaitForPainting(CanvasState& canvas, std::unique_lock<ReentrantLock>& hold,
 
 }  // namespace
 
-void RefreshDrawTarget() {
+namespace {
+
+// The record's paths and the draw page's place, from the canvas state.
+void RefreshPathsOfDrawTarget() {
   CanvasState& canvas = Canvas();
   DrawTarget& t = g_draw_target;
   t.path = DrawTarget::Path::kGeneral;
@@ -140,6 +143,23 @@ void RefreshDrawTarget() {
     t.page32 = page->Row32(0) + clip_corner;
     t.path = canvas.mirror ? DrawTarget::Path::kRgbShown : DrawTarget::Path::kRgbHidden;
   }
+}
+
+}  // namespace
+
+void RefreshDrawTarget() {
+  RefreshPathsOfDrawTarget();
+  RefreshFillTarget();
+}
+
+void RefreshFillTarget() {
+  DrawTarget& t = g_draw_target;
+  const Brush& brush = Canvas().page_dc.brush();
+  // A reference to an entry up to index_mask is PaletteIndexRef(entry) with no other bit set.
+  const bool solid_entry =
+      brush.style == BrushStyle::kSolid && (brush.colour & ~t.index_mask) == PaletteIndexRef(0);
+  t.solid_fill_thread = solid_entry && !t.shown ? t.indexed_thread : 0;
+  t.solid_fill_entry = brush.colour & t.index_mask;
 }
 
 namespace {
