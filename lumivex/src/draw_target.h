@@ -8,7 +8,8 @@
 //
 // The record is derived from the canvas state and made again by RefreshDrawTarget whenever one
 // of its sources changes: opening and closing, the draw page and the page on show, the viewport
-// and its clip, the palette's entry count. Only the program's thread writes and reads it.
+// and its clip, the palette's entry count; its brush part by RefreshFillTarget whenever the
+// brush changes. Only the program's thread writes and reads it.
 //
 // Pixels are written without the canvas lock. A hidden draw page is read by no other thread:
 // the window thread copies only the page on show (see PaintWindow). A draw page on show is
@@ -31,7 +32,7 @@ struct DrawTarget {
   enum class Path : uint8_t {
     kGeneral,        // the device contexts under the canvas lock
     kIndexedHidden,  // palette mode with 2^n entries, draw page not on show
-    kIndexedShown,   // the same, draw page on show: the window surface too, under the lock
+    kIndexedShown,   // the same, draw page on show: the window surface follows (see above)
     kRgbHidden,      // true colour, draw page not on show
     kRgbShown,       // true colour, draw page on show
   };
