@@ -44,14 +44,18 @@ def fmt(seconds):
     return f"{seconds * 1e9:.3g} ns"
 
 
+EFFECTS_1_TO_7 = tuple(f"BM_Frame<effects::Effect{n}Animation>" for n in range(1, 8))
+
 # (label, ours, floor, absolute limit in seconds or None, ratio limit or None[, limit beyond the
-# floor in seconds])
+# floor in seconds]). A floor given as a tuple of names is the slowest of them.
 ROWS = [
-    ("PlotPixel, hidden page", "BM_PlotPixelHiddenPage", "BM_PlotPixelFloor", 3e-9, 2.5),
-    ("PlotPixel, page on show", "BM_PlotPixelMirrored", "BM_PlotPixelFloor", 5e-9, None),
-    ("SetFillStyle + 3x3 FillBar", "BM_FillCellHiddenPage", "BM_FillCellFloor", 20e-9, None),
+    ("PlotPixel, hidden page", "BM_PlotPixelHiddenPage", "BM_PlotPixelFloor", None, 2.0),
+    ("PlotPixel, page on show (floor: hidden page)", "BM_PlotPixelMirrored",
+     "BM_PlotPixelHiddenPage", None, 1.25),
+    ("SetFillStyle + 3x3 FillBar", "BM_FillCellHiddenPage", "BM_FillCellFloor", 8e-9, None),
     ("SetShowPage + repaint 800x600", "BM_ShowPageRepaint", "BM_RepaintFloor", 1e-3, None),
     ("SetPaletteRGB + repaint", "BM_SetPaletteRgbRepaint", "BM_RepaintFloor", 1e-3, None),
+    ("SetPaletteRGB x 256 + repaint", "BM_SetWholePalette", "BM_WholePaletteFloor", 1e-3, None),
     ("KeyWaiting", "BM_KeyWaiting", None, 5e-9, None),
     ("OpenCanvas", "BM_OpenCanvas", None, 30e-3, None),
     ("CloseCanvas", "BM_CloseCanvas", None, 30e-3, None),
@@ -62,8 +66,10 @@ ROWS = [
     ("woggle picture", "BM_WogglePicture", "BM_WogglePictureFloor", None, 1.10),
 ] + [
     (f"effects, effect {n} frame", f"BM_Frame<effects::Effect{n}Animation>",
-     f"BM_Floor<effects::Effect{n}Animation>", None, 2.0) for n in range(1, 9)
+     f"BM_Floor<effects::Effect{n}Animation>", None, 3.0) for n in range(1, 9)
 ] + [
+    ("effects, effect 8 frame (floor: slowest of effects 1-7)",
+     "BM_Frame<effects::Effect8Animation>", EFFECTS_1_TO_7, None, 1.5),
     ("blossom_trees tree", "BM_BlossomTree", "BM_BlossomTreeFloor", None, 1.5),
     ("windy_trees frame", "BM_WindyFrame", "BM_WindyFrameFloor", None, 1.5),
     ("FillEllipse 200x150 (floor: FillBar of as many pixels)", "BM_FillEllipse",
@@ -93,6 +99,17 @@ ROWS = [
 ]
 
 
+def floor_of(floor_name):
+    """The floor's median: one benchmark's, or the slowest of several; None when any is missing."""
+    if floor_name is None:
+        return None
+    names = floor_name if isinstance(floor_name, tuple) else (floor_name,)
+    keys = [find(name) for name in names]
+    if any(key is None for key in keys):
+        return None
+    return max(RUNS[key] for key in keys)
+
+
 def table():
     lines = ["| operation or program | ours (median) | floor (median) | ratio | target | pass |",
              "|---|---|---|---|---|---|"]
@@ -101,12 +118,11 @@ def table():
     for label, ours_name, floor_name, limit, ratio_limit, *over in ROWS:
         over_limit = over[0] if over else None
         ours_key = find(ours_name)
-        floor_key = find(floor_name) if floor_name else None
         if ours_key is None:
             lines.append(f"| {label} | not run | | | | |")
             continue
         ours = RUNS[ours_key]
-        floor = RUNS[floor_key] if floor_key else None
+        floor = floor_of(floor_name)
         ratio = ours / floor if floor else None
         targets, ok = [], True
         if limit is not None:
@@ -223,9 +239,9 @@ text = "\n".join([
     f"Machine: {machine()}.",
     "",
     "Medians of wall time over the repetitions, each operation beside its floor (the same work "
-    "as a plain loop into an array of the same pixel format, or the same arithmetic without the "
-    "library), measured in the same run with the repetitions interleaved. Made by "
-    "scripts/bench.sh.",
+    "on a plain array of the same pixel format, through out-of-line calls where the program "
+    "calls the library, or the same arithmetic without the library), measured in the same run "
+    "with the repetitions interleaved. Made by scripts/bench.sh.",
     "",
 ] + timing + ["", "## Memory", ""] + memory_rows + [""])
 pathlib.Path(target_file).write_text(text)

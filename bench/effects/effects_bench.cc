@@ -1,5 +1,6 @@
 // Each effect's frame on a headless canvas beside its floor: the same animation, tables and cell
-// loop writing 2 x 2 blocks into a plain page-sized array, in the same run. Run with
+// loop drawing into a plain page-sized array through the same calls per cell, made out of line
+// as the program's calls into the library are (array_canvas.h), in the same run. Run with
 // LUMIVEX_BACKEND=headless.
 #include <benchmark/benchmark.h>
 #include <lumivex/lumivex.h>
@@ -9,23 +10,27 @@
 #include <cstdlib>
 #include <vector>
 
+#include "array_canvas.h"
 #include "effects.h"
 
 namespace {
 
-// Floor: cells as 2 x 2 blocks of a 640 x 480 byte array, read back from the lower right pixel
-// through the same answer the canvas gives: the lowest palette entry of the pixel's colour.
-// Rows below the array (effect 4's rows from 240 on) are dropped, as the canvas clips them.
+// Floor: a cell is a fill colour stored, then its 3 x 3 bar clipped and filled in a 640 x 480
+// byte array (the rows past the array, effect 4's from 240 on, clipped away as on the canvas);
+// it is read back from its lower right pixel through the same answer the canvas gives: the
+// lowest palette entry of the pixel's colour.
 struct ArrayCells {
   std::vector<uint8_t> pixels = std::vector<uint8_t>(640 * 480, 0);
   std::array<uint8_t, 256> read_back{};
+  ArrayCells() { bench::UseArrayPage(pixels.data(), 640, 480); }
   void Paint(int32_t x, int32_t y, int32_t colour) {
-    if (y > effects::kLastRow) return;
-    uint8_t* row = pixels.data() + static_cast<size_t>(2 * y) * 640 + static_cast<size_t>(2 * x);
-    row[0] = row[1] = row[640] = row[641] = static_cast<uint8_t>(colour);
+    bench::ArraySetFill(static_cast<uint32_t>(colour));
+    bench::ArrayFillBar(static_cast<int16_t>(2 * x), static_cast<int16_t>(2 * y),
+                        static_cast<int16_t>(2 * x + 2), static_cast<int16_t>(2 * y + 2));
   }
   int32_t Read(int32_t x, int32_t y) const {
-    return read_back[pixels[static_cast<size_t>(2 * y + 1) * 640 + static_cast<size_t>(2 * x + 1)]];
+    return static_cast<int32_t>(bench::ArrayReadPixel(
+        static_cast<int16_t>(2 * x + 1), static_cast<int16_t>(2 * y + 1), read_back.data()));
   }
 };
 

@@ -1,5 +1,6 @@
-// Library operations beside their floors: the same work as a plain loop over an array of the
-// same pixel format, measured in the same run. Run headless (LUMIVEX_BACKEND=headless).
+// Library operations beside their floors: the same work on an array of the same pixel format,
+// through calls made as the program makes them into the library, measured in the same run. Run
+// headless (LUMIVEX_BACKEND=headless).
 #include <benchmark/benchmark.h>
 #include <lumivex/lumivex.h>
 
@@ -7,6 +8,7 @@
 #include <chrono>
 #include <vector>
 
+#include "array_canvas.h"
 #include "testing.h"
 
 namespace {
@@ -20,18 +22,14 @@ class OpenCanvasOnce {
   ~OpenCanvasOnce() { CloseCanvas(); }
 };
 
-// Floor: a store into a page-sized byte array through a call the compiler cannot inline.
-__attribute__((noinline)) void StorePixel(uint8_t* page, int32_t width, int16_t x, int16_t y,
-                                          uint32_t colour) {
-  page[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(colour);
-}
-
+// Floor: a bounds-tested store into a page-sized byte array, through a call the compiler cannot
+// inline, with PlotPixel's arguments.
 void BM_PlotPixelFloor(benchmark::State& state) {
   std::vector<uint8_t> page(800 * 600);
+  bench::UseArrayPage(page.data(), 800, 600);
   uint32_t i = 0;
   for (auto _ : state) {
-    StorePixel(page.data(), 800, static_cast<int16_t>(i % 800),
-               static_cast<int16_t>((i / 800) % 600), i);
+    bench::ArrayPlotPixel(static_cast<int16_t>(i % 800), static_cast<int16_t>((i / 800) % 600), i);
     ++i;
   }
   benchmark::DoNotOptimize(page.data());
@@ -59,21 +57,20 @@ void BM_PlotPixelMirrored(benchmark::State& state) {
 }
 BENCHMARK(BM_PlotPixelMirrored);
 
-// The effects program's cell: a new solid fill, then a 3 x 3 bar.
+// The effects program's cell: a new solid fill, then a 3 x 3 bar. Floor: the same two calls
+// into a plain array, one storing the fill colour, one clipping and filling the bar.
 void BM_FillCellFloor(benchmark::State& state) {
   std::vector<uint8_t> page(640 * 480);
+  bench::UseArrayPage(page.data(), 640, 480);
   uint32_t i = 0;
   for (auto _ : state) {
-    const int32_t x = 2 * static_cast<int32_t>(i % 319);
-    const int32_t y = 2 * static_cast<int32_t>((i / 319) % 239);
-    for (int32_t r = y; r <= y + 2; ++r) {
-      for (int32_t c = x; c <= x + 2; ++c) {
-        page[static_cast<size_t>(r) * 640 + c] = static_cast<uint8_t>(i);
-      }
-    }
-    benchmark::ClobberMemory();
+    const int16_t x = static_cast<int16_t>(2 * (i % 320));
+    const int16_t y = static_cast<int16_t>(2 * ((i / 320) % 240));
+    bench::ArraySetFill(i);
+    bench::ArrayFillBar(x, y, static_cast<int16_t>(x + 2), static_cast<int16_t>(y + 2));
     ++i;
   }
+  benchmark::DoNotOptimize(page.data());
 }
 BENCHMARK(BM_FillCellFloor);
 
@@ -136,6 +133,41 @@ void BM_SetPaletteRgbRepaint(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SetPaletteRgbRepaint)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// A whole palette set entry by entry, as the effects program sets its palettes, and the repaint
+// that follows. Floor: the 256 entries stored through a call each, and one repaint.
+__attribute__((noinline)) void StoreEntry(std::array<uint32_t, 256>& table, uint32_t index,
+                                          uint32_t red, uint32_t green, uint32_t blue) {
+  table[index & 255] = (red & 255) | (green & 255) << 8 | (blue & 255) << 16;
+}
+
+void BM_WholePaletteFloor(benchmark::State& state) {
+  std::vector<uint8_t> page(800 * 600, 7);
+  std::vector<uint32_t> surface(800 * 600);
+  std::array<uint32_t, 256> table{};
+  uint32_t value = 0;
+  for (auto _ : state) {
+    for (uint32_t i = 0; i < 256; ++i)
+      StoreEntry(table, i, i, value, 255 - i);
+    for (size_t p = 0; p < page.size(); ++p)
+      surface[p] = table[page[p]];
+    benchmark::ClobberMemory();
+    ++value;
+  }
+}
+BENCHMARK(BM_WholePaletteFloor)->Unit(benchmark::kMicrosecond);
+
+void BM_SetWholePalette(benchmark::State& state) {
+  OpenCanvasOnce canvas(3, 6);
+  uint16_t value = 0;
+  for (auto _ : state) {
+    for (uint16_t i = 0; i < 256; ++i)
+      SetPaletteRGB(i, i, value, static_cast<uint16_t>(255 - i));
+    value = static_cast<uint16_t>((value + 1) & 255);
+    lumivex::testing::FlushPainting();
+  }
+}
+BENCHMARK(BM_SetWholePalette)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // OpenCanvas until the canvas can be drawn on, and CloseCanvas, timed separately.
 void TimeOpenOrClose(benchmark::State& state, bool time_open) {

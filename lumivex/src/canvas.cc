@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "canvas_state.h"
+#include "draw_target.h"
 #include "keyboard.h"
 #include "platform/backends/backend.h"
 #include "platform/messages.h"
@@ -41,6 +42,7 @@ void CreationHandler(Window* window) {
   canvas.max_y = window->placement().client_height - 1;
   canvas.window = window;
   window->set_surface_lock(&canvas.lock);
+  window->set_surface_updater(&BringSurfaceUpToDate);
   canvas.window_dc = DeviceContext();
   canvas.page_dc = DeviceContext();
   canvas.window_dc.SelectBitmap(&window->surface());
@@ -338,6 +340,8 @@ void OpenCanvas(int16_t& driver, int16_t& mode, const char* title) {
   }
 
   canvas.show_page = 0;
+  // The pixel and bar fast paths serve the thread that opened the canvas.
+  g_draw_target.thread = ReentrantLock::CurrentThreadTag();
   SetDrawPage(0);
   FillFontTable();
   if (g_status.load(std::memory_order_relaxed) != kStatusOk) return;
@@ -358,6 +362,7 @@ void CloseCanvas() {
     return;
   }
   canvas.open.store(false, std::memory_order_relaxed);
+  RefreshDrawTarget();  // every drawing call now takes the general way, which reports -1
   PostMessage(canvas.window, kMsgUser, 0, 0);
   do {
     std::this_thread::sleep_for(kHandOverLook);

@@ -5,8 +5,10 @@
 // window thread can still be closing while the process ends. Threads: the program's thread makes
 // every library call; the window thread creates and releases the pages, palette and device
 // contexts (in the creation and destruction handlers) and paints the window from the page on
-// show. Painting, drawing and palette changes are serialised by the canvas lock; the comment on
-// each field says who writes it.
+// show. Painting, drawing and palette changes are serialised by the canvas lock, but for the
+// pixel and bar fast paths, which need no lock on a hidden page and write a page on show without
+// it (draw_target.h), and for the window thread's copy of a page that nothing draws on
+// (PaintWindow); the comment on each field says who writes it.
 #pragma once
 
 #include <array>
@@ -71,11 +73,20 @@ struct CanvasState {
   uint16_t show_page = 0;
   bool mirror = false;
 
-  // ReadPixel's answer for each pixel value of the draw page in palette mode: the palette entry
-  // nearest to the value's colour. Made on demand; any change of the draw page's colour table or
-  // of the palette invalidates it (program's thread).
-  std::array<uint8_t, 256> readback{};
-  bool readback_valid = false;
+  // The page the window thread is copying into the window surface without holding the lock, or
+  // kNoPage (window thread, under the lock). While it is set, nothing may draw on that page nor
+  // into the window surface: SetDrawPage and SetShowPage wait before making that page the draw
+  // page or the draw page the page on show.
+  static constexpr int kNoPage = -1;
+  int painting_page = kNoPage;
+
+  // Rows of the window surface that lag behind the page on show: PlotPixel writes a draw page
+  // on show without the lock, into the page alone, and marks the row here (program's thread,
+  // release). Whoever reads the surface brings these rows over from the page first, under the
+  // lock (BringSurfaceUpToDate). The marks always refer to the page on show; SetShowPage drops
+  // them when that page changes, since the whole window is then repainted. One per row of the
+  // client area, made with the pages.
+  std::unique_ptr<std::atomic<uint8_t>[]> stale_rows;
 
   // Palette bookkeeping (program's thread): the entry count n of the last InstallPalette, and
   // n - 1 when n is a power of two so the device colour needs no division.
@@ -152,8 +163,11 @@ void FillFontTable();              // drawing state: the four default faces, dur
 void CreatePages();                // pages: at window creation, on the window thread
 void ReleasePages();               // pages: at window destruction, on the window thread
 void PaintWindow(Window* window);  // pages: the paint message, on the window thread
-void ResetDrawingObjects();        // drawing state: marks the clip region and pattern absent
-void MapPredefinedColours();       // pages: predefined colours to their nearest palette entries
+// Pages: brings the window surface's stale rows over from the page on show. The caller holds
+// the canvas lock; any thread.
+void BringSurfaceUpToDate(Window* window);
+void ResetDrawingObjects();   // drawing state: marks the clip region and pattern absent
+void MapPredefinedColours();  // pages: predefined colours to their nearest palette entries
 void SetPredefinedColoursToRgb();
 
 // Predefined colours, written at opening.

@@ -5,9 +5,12 @@
 // Settings go to both device contexts, the window's first, so that drawing mirrored into the
 // window looks as it does on the page. Pens, brushes and fonts are plain values here: replacing
 // one allocates nothing.
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "canvas_state.h"
+#include "draw_target.h"
 
 namespace lumivex {
 
@@ -29,6 +32,33 @@ constexpr PenStyle kPenStyles[7] = {PenStyle::kSolid, PenStyle::kDot,        Pen
 constexpr uint32_t kHorizontalAlign[3] = {0, 6, 2};
 constexpr uint32_t kVerticalAlign[3] = {0, 8, 24};
 constexpr uint32_t kAlignUpdatesPosition = 1;
+
+// The brush of fill styles 2 to 9: hatched, the user pattern, or none.
+__attribute__((noinline)) Brush PatternedBrush(CanvasState& canvas, int16_t style,
+                                               ColourRef colour) {
+  static constexpr HatchStyle kHatches[6] = {
+      HatchStyle::kHorizontal,     HatchStyle::kVertical,        HatchStyle::kCross,
+      HatchStyle::kRisingDiagonal, HatchStyle::kFallingDiagonal, HatchStyle::kDiagonalCross};
+  Brush brush;
+  brush.colour = colour;
+  if (style <= 7) {
+    brush.style = BrushStyle::kHatched;
+    brush.hatch = kHatches[style - 2];
+  } else if (style == 8) {
+    brush.style = BrushStyle::kPattern;
+    brush.pattern = canvas.has_pattern_bitmap ? &canvas.pattern : nullptr;
+  } else {
+    brush.style = BrushStyle::kNull;
+  }
+  return brush;
+}
+
+// Gives both device contexts the brush; the fast paths learn of it.
+void InstallBrush(CanvasState& canvas, const Brush& brush) {
+  // No lock: brushes are read only by drawing, on this thread.
+  ApplyToBothContexts(canvas, [&](DeviceContext& dc) { dc.SetBrush(brush); });
+  RefreshFillTarget();
+}
 
 }  // namespace
 
@@ -82,6 +112,7 @@ void SetView(int16_t x1, int16_t y1, int16_t x2, int16_t y2, bool clip) {
     ApplyToBothContexts(canvas, [&](DeviceContext& dc) { dc.SetClip(region); });
     canvas.has_clip_region = true;
   }
+  RefreshDrawTarget();
 }
 
 void ClearView() {
@@ -98,8 +129,7 @@ void ClearView() {
   // style 8 its pattern.
   d.fill_style = style;
   d.fill_colour = colour;
-  std::lock_guard<ReentrantLock> hold(canvas.lock);
-  ApplyToBothContexts(canvas, [&](DeviceContext& dc) { dc.SetBrush(brush); });
+  InstallBrush(canvas, brush);
 }
 
 void ClearCanvas() {
@@ -155,8 +185,25 @@ void SetLineStyle(uint16_t style, uint16_t pattern, uint16_t thickness) {
 }
 
 void SetFillStyle(int16_t style, Colour colour) {
-  if (!BeginOperation()) return;
   CanvasState& canvas = Canvas();
+  // The common case first: a solid fill on an open canvas in palette mode with 2^n entries
+  // (which the draw target's indexed path stands for).
+  const DrawTarget& t = g_draw_target;
+  if (style == 1 && t.indexed_thread != 0) {
+    SetStatus(kStatusOk);
+    canvas.drawing.fill_style = 1;
+    canvas.drawing.fill_colour = colour;
+    const uint32_t entry = colour & t.index_mask;
+    const Brush brush{BrushStyle::kSolid, HatchStyle::kHorizontal, PaletteIndexRef(entry), nullptr};
+    // No lock: brushes are read only by drawing, on this thread.
+    ApplyToBothContexts(canvas, [&](DeviceContext& dc) { dc.SetBrush(brush); });
+    // What RefreshFillTarget makes of this brush.
+    DrawTarget& target = g_draw_target;
+    target.solid_fill_thread = t.shown ? 0 : t.indexed_thread;
+    target.solid_fill_entry = entry;
+    return;
+  }
+  if (!BeginOperation()) return;
   if (style < 0 || style > 9) {
     SetStatus(kStatusOutOfRange);
     return;
@@ -164,24 +211,11 @@ void SetFillStyle(int16_t style, Colour colour) {
   DrawingState& d = canvas.drawing;
   d.fill_style = style;
   d.fill_colour = style == 0 ? d.back_colour : colour;
-  Brush brush;
-  brush.colour = DeviceColour(d.fill_colour);
-  if (style == 0 || style == 1) {
-    brush.style = BrushStyle::kSolid;
-  } else if (style <= 7) {
-    static constexpr HatchStyle kHatches[6] = {
-        HatchStyle::kHorizontal,     HatchStyle::kVertical,        HatchStyle::kCross,
-        HatchStyle::kRisingDiagonal, HatchStyle::kFallingDiagonal, HatchStyle::kDiagonalCross};
-    brush.style = BrushStyle::kHatched;
-    brush.hatch = kHatches[style - 2];
-  } else if (style == 8) {
-    brush.style = BrushStyle::kPattern;
-    brush.pattern = canvas.has_pattern_bitmap ? &canvas.pattern : nullptr;
-  } else {
-    brush.style = BrushStyle::kNull;
-  }
-  std::lock_guard<ReentrantLock> hold(canvas.lock);
-  ApplyToBothContexts(canvas, [&](DeviceContext& dc) { dc.SetBrush(brush); });
+  const ColourRef device_colour = DeviceColour(d.fill_colour);
+  const Brush brush =
+      style <= 1 ? Brush{BrushStyle::kSolid, HatchStyle::kHorizontal, device_colour, nullptr}
+                 : PatternedBrush(canvas, style, device_colour);
+  InstallBrush(canvas, brush);
 }
 
 void SetFillPattern(const uint8_t (&pattern)[8], Colour colour) {
@@ -234,7 +268,78 @@ void SetAspectRatio(uint16_t x, uint16_t y) {
   d.neutral_aspect = x == 10000 && y == 10000;
 }
 
-void FillBar(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+namespace lumivex {
+namespace {
+
+// One row of a solid bar on an indexed page. Bars of a few pixels are the common case (the
+// effects program fills 3 x 3 cells), so rows up to eight pixels are written as two stores that
+// may overlap, with no loop and no call.
+inline void FillIndexedRow(uint8_t* row, uint32_t width, uint8_t value) {
+  if (width - 2 < 2) {
+    const uint16_t two = static_cast<uint16_t>(value * 0x0101u);
+    std::memcpy(row, &two, 2);
+    std::memcpy(row + width - 2, &two, 2);
+  } else if (width - 4 < 4) {
+    const uint32_t four = value * 0x01010101u;
+    std::memcpy(row, &four, 4);
+    std::memcpy(row + width - 4, &four, 4);
+  } else if (width == 1) {
+    row[0] = value;
+  } else {
+    std::memset(row, value, width);
+  }
+}
+
+inline void FillRgbRow(uint32_t* row, uint32_t width, uint32_t rgb) {
+  for (uint32_t x = 0; x < width; ++x)
+    row[x] = rgb;
+}
+
+// A solid bar of palette entry `index` on an indexed draw page, clipped once and written row by
+// row, and into the window surface too when the draw page is on show (the caller then holds the
+// lock).
+template <bool kShown>
+inline void FillSolidIndexedBar(const DrawTarget& t, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
+                                uint32_t index) {
+  SetStatus(kStatusOk);
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  // The device rectangle, as the general way forms it, cut by the clip.
+  const int32_t left = std::max<int32_t>(t.DeviceX(x1), t.clip_left);
+  const int32_t top = std::max<int32_t>(t.DeviceY(y1), t.clip_top);
+  const int32_t right = std::min<int32_t>(t.DeviceX(x2) + 1, t.clip_right);
+  const int32_t bottom = std::min<int32_t>(t.DeviceY(y2) + 1, t.clip_bottom);
+  if (left >= right || top >= bottom) return;
+  const uint32_t width = static_cast<uint32_t>(right - left);
+  const size_t first =
+      t.Offset(static_cast<uint32_t>(left - t.clip_left), static_cast<uint32_t>(top - t.clip_top));
+  const ptrdiff_t pitch = t.pitch;
+  uint8_t* row = t.page8 + first;
+  for (int32_t y = top; y < bottom; ++y, row += pitch)
+    FillIndexedRow(row, width, static_cast<uint8_t>(index));
+  if constexpr (kShown) {
+    const uint32_t rgb = t.palette_rgb[index];
+    uint32_t* surface_row = t.surface + first;
+    for (int32_t y = top; y < bottom; ++y, surface_row += pitch)
+      FillRgbRow(surface_row, width, rgb);
+    t.surface_bitmap->MarkChanged();
+  }
+}
+
+// The palette entry of a solid brush that the fast path can fill with, or -1 for any other brush:
+// a palette-entry brush below the entry count (its pixel value is then the entry itself).
+inline int32_t SolidBrushEntry(const DrawTarget& t) {
+  const Brush& brush = Canvas().page_dc.brush();
+  // A reference to an entry up to index_mask is PaletteIndexRef(entry) with no other bit set.
+  if (brush.style != BrushStyle::kSolid || (brush.colour & ~t.index_mask) != PaletteIndexRef(0)) {
+    return -1;
+  }
+  return static_cast<int32_t>(brush.colour & t.index_mask);
+}
+
+// FillBar's general way: the device contexts' FillRect, mirrored, under the lock.
+__attribute__((noinline)) void FillBarThroughContexts(int16_t x1, int16_t y1, int16_t x2,
+                                                      int16_t y2) {
   if (!BeginOperation()) return;
   CanvasState& canvas = Canvas();
   if (x1 > x2) std::swap(x1, x2);
@@ -243,6 +348,36 @@ void FillBar(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
                   static_cast<int32_t>(DeviceY(y2)) + 1};
   std::lock_guard<ReentrantLock> hold(canvas.lock);
   DrawMirrored(canvas, [&](DeviceContext& dc) { dc.FillRect(rect); });
+}
+
+// FillBar on an indexed draw page on show, under the lock's cheap path; the general way when
+// the lock is taken or the brush is another.
+__attribute__((noinline)) void FillBarOnShownPage(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  const DrawTarget& t = g_draw_target;
+  const int32_t entry = SolidBrushEntry(t);
+  if (entry < 0 || !t.lock_bound || !t.lock->TryLockBrief()) {
+    FillBarThroughContexts(x1, y1, x2, y2);
+    return;
+  }
+  FillSolidIndexedBar<true>(t, x1, y1, x2, y2, static_cast<uint32_t>(entry));
+  t.lock->UnlockBrief();
+}
+
+}  // namespace
+}  // namespace lumivex
+
+// The hot path: a brush of one palette entry on a hidden indexed draw page, written without the
+// lock (nothing else reads a hidden page).
+void FillBar(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  const DrawTarget& t = g_draw_target;
+  const uintptr_t self = ReentrantLock::CurrentThreadTag();
+  if (__builtin_expect(t.solid_fill_thread == self, 1)) {
+    FillSolidIndexedBar<false>(t, x1, y1, x2, y2, t.solid_fill_entry);
+  } else if (t.indexed_thread == self && t.shown) {
+    FillBarOnShownPage(x1, y1, x2, y2);
+  } else {
+    FillBarThroughContexts(x1, y1, x2, y2);
+  }
 }
 
 void SetTextStyle(uint16_t font, uint16_t direction, uint16_t size) {

@@ -39,10 +39,16 @@ void FlushPainting() {
 }
 
 uint32_t SurfaceRgb(int32_t x, int32_t y) {
-  FlushPainting();
-  CanvasState& canvas = Canvas();
-  std::lock_guard<ReentrantLock> hold(canvas.lock);
-  return canvas.window->surface().Row32(y)[x];
+  // On the window thread, which alone repaints the surface, once it has painted what awaits.
+  uint32_t rgb = 0;
+  RunOnWindowThread([&](Window* window) {
+    if (window == nullptr) return;
+    UpdateWindow(window);
+    std::lock_guard<ReentrantLock> hold(*window->surface_lock());
+    window->BringSurfaceUpToDate();
+    rgb = window->surface().Row32(y)[x];
+  });
+  return rgb;
 }
 
 WindowPlacement Placement() {

@@ -21,6 +21,8 @@ bool ProcessBarrierAvailable() {
 #endif
 }
 
+}  // namespace
+
 void Backoff(int& round) {
   if (++round < 64) {
 #if defined(__x86_64__) || defined(__i386__)
@@ -31,14 +33,13 @@ void Backoff(int& round) {
   }
 }
 
-}  // namespace
-
 void ReentrantLock::BindToCurrentThread() {
   bound_thread_.store(ProcessBarrierAvailable() ? CurrentThreadTag() : 0,
                       std::memory_order_relaxed);
 }
 
 void ReentrantLock::YieldToOther() {
+  bound_waits_.store(true, std::memory_order_relaxed);
   do {
     bound_wants_.store(false, std::memory_order_release);
     int round = 0;
@@ -47,6 +48,7 @@ void ReentrantLock::YieldToOther() {
     bound_wants_.store(true, std::memory_order_relaxed);
     std::atomic_signal_fence(std::memory_order_seq_cst);
   } while (other_wants_.load(std::memory_order_acquire));
+  bound_waits_.store(false, std::memory_order_release);
 }
 
 void ReentrantLock::LockOther() {

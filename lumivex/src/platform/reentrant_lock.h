@@ -1,7 +1,7 @@
 // A re-entrant lock with a cheap path for one thread.
 //
-// The canvas lock is taken around every pixel by the program's thread, and only now and then by
-// others (the window thread painting, a display backend presenting). So the lock is biased: the
+// The canvas lock is taken around most drawing by the program's thread, and only now and then
+// by others (the window thread painting, a display backend presenting). So the lock is biased: the
 // thread bound to it (BindToCurrentThread) enters with a plain store and a compiler fence, no
 // locked instruction; any other thread takes a mutex, announces itself and then makes every
 // thread of the process pass a full memory barrier (membarrier), which orders the bound thread's
@@ -14,6 +14,10 @@
 #include <mutex>
 
 namespace lumivex {
+
+// One step of waiting for another thread: a pause at first, then giving the processor away.
+// `round` counts the steps, starting at 0.
+void Backoff(int& round);
 
 class ReentrantLock {
  public:
@@ -63,6 +67,24 @@ class ReentrantLock {
     bound_depth_ = 1;
     return true;
   }
+  // The bound thread's way in for a holding during which it takes no lock again: like
+  // TryLockBound, without counting the holding. Release with UnlockBrief. Only for a caller that
+  // knows it runs on the bound thread (see BoundTo).
+  bool TryLockBrief() {
+    if (bound_depth_ != 0) return false;
+    bound_wants_.store(true, std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (__builtin_expect(other_wants_.load(std::memory_order_acquire), 0)) {
+      bound_wants_.store(false, std::memory_order_release);
+      return false;
+    }
+    return true;
+  }
+  void UnlockBrief() { bound_wants_.store(false, std::memory_order_release); }
+  // True when the thread with this tag has the cheap path.
+  bool BoundTo(uintptr_t thread_tag) const {
+    return thread_tag != 0 && bound_thread_.load(std::memory_order_relaxed) == thread_tag;
+  }
   void UnlockBound() {
     bound_depth_ = 0;
     bound_wants_.store(false, std::memory_order_release);
@@ -74,12 +96,17 @@ class ReentrantLock {
     return other_owner_.load(std::memory_order_relaxed) == self;
   }
 
- private:
+  // For a thread other than the bound one, between two holdings: true while the bound thread
+  // waits for the lock. Such a thread lets it in before taking the lock again.
+  bool BoundThreadWaits() const { return bound_waits_.load(std::memory_order_acquire); }
+
+  // A number that tells threads apart: no two live threads share it.
   static uintptr_t CurrentThreadTag() {
     static thread_local char tag;
     return reinterpret_cast<uintptr_t>(&tag);
   }
 
+ private:
   // The bound thread found another thread holding or claiming the lock: step back until it is
   // done, then claim again.
   void YieldToOther();
@@ -88,6 +115,7 @@ class ReentrantLock {
 
   std::atomic<bool> bound_wants_{false};    // written by the bound thread only
   std::atomic<bool> other_wants_{false};    // written by the thread holding others_
+  std::atomic<bool> bound_waits_{false};    // written by the bound thread only
   std::atomic<uintptr_t> bound_thread_{0};  // 0: no thread has the cheap path
   uint32_t bound_depth_ = 0;                // the bound thread's holdings; written by it only
   std::atomic<uintptr_t> other_owner_{0};   // another thread holding the lock, or 0

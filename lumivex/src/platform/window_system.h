@@ -124,6 +124,18 @@ class Window : public LumivexWindow {
   // The lock that guards the surface; the window's owner sets it before drawing.
   void set_surface_lock(ReentrantLock* lock) { surface_lock_ = lock; }
   ReentrantLock* surface_lock() const { return surface_lock_; }
+  // True while the window thread repaints the surface, partly without holding the lock: what
+  // the surface holds then is no whole picture, and nothing may read it. Written by the window
+  // thread, read by any thread, under surface_lock().
+  bool surface_painting() const { return surface_painting_; }
+  void set_surface_painting(bool painting) { surface_painting_ = painting; }
+  // Drawing may reach the surface late (the window's owner keeps track): whoever reads the
+  // surface calls this first, holding surface_lock(). The owner sets the way, before drawing.
+  using SurfaceUpdater = void (*)(Window* window);
+  void set_surface_updater(SurfaceUpdater updater) { surface_updater_ = updater; }
+  void BringSurfaceUpToDate() {
+    if (surface_updater_ != nullptr) surface_updater_(this);
+  }
 
   // The display backend's own data for this window.
   void* backend_data = nullptr;
@@ -135,6 +147,8 @@ class Window : public LumivexWindow {
   std::shared_ptr<MessageQueue> queue_;
   Bitmap surface_;
   ReentrantLock* surface_lock_ = nullptr;
+  bool surface_painting_ = false;
+  SurfaceUpdater surface_updater_ = nullptr;
 };
 
 // The calling thread's queue, made on first use.

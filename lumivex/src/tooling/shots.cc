@@ -2,6 +2,7 @@
 #include "tooling/shots.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "canvas_state.h"
@@ -10,6 +11,20 @@
 
 namespace lumivex {
 
+namespace {
+
+template <typename Pixel>
+void CopyPixels(Pixel* source, size_t count, bool atomically, Pixel* target) {
+  if (!atomically) {
+    std::memcpy(target, source, count * sizeof(Pixel));
+    return;
+  }
+  for (size_t i = 0; i < count; ++i)
+    target[i] = std::atomic_ref<Pixel>(source[i]).load(std::memory_order_relaxed);
+}
+
+}  // namespace
+
 bool SaveWindowPng(const std::string& path, std::string* error) {
   int32_t width = 0, height = 0;
   std::vector<uint32_t> pixels;
@@ -17,6 +32,7 @@ bool SaveWindowPng(const std::string& path, std::string* error) {
     if (window == nullptr) return;
     UpdateWindow(window);
     std::lock_guard<ReentrantLock> hold(*window->surface_lock());
+    window->BringSurfaceUpToDate();
     const Bitmap& surface = window->surface();
     width = surface.width();
     height = surface.height();
@@ -38,21 +54,24 @@ bool CaptureShownPage(ShownPage* shown) {
   std::lock_guard<ReentrantLock> hold(canvas.lock);
   // The pages exist from window creation to window destruction, both under the lock.
   if (!canvas.open.load(std::memory_order_relaxed)) return false;
-  const Bitmap* page = canvas.pages[canvas.show_page].get();
+  Bitmap* page = canvas.pages[canvas.show_page].get();
   if (page == nullptr) return false;
   shown->width = page->width();
   shown->height = page->height();
   const size_t count = static_cast<size_t>(page->width()) * static_cast<size_t>(page->height());
   shown->indexed = page->format() == PixelFormat::kIndexed8;
+  // The draw page may be written without the lock when it is on show (PlotPixel's atomic
+  // stores), so it is then read with atomic loads; any other page changes only under the lock.
+  const bool drawn_on = canvas.mirror;
   if (shown->indexed) {
     shown->colour_count = page->colour_count();
     shown->colours = page->colour_table();
     shown->indices.resize(count);
-    if (count != 0) std::memcpy(shown->indices.data(), page->Row8(0), count);
+    if (count != 0) CopyPixels(page->Row8(0), count, drawn_on, shown->indices.data());
   } else {
     shown->colour_count = 0;
     shown->rgb.resize(count);
-    if (count != 0) std::memcpy(shown->rgb.data(), page->Row32(0), count * sizeof(uint32_t));
+    if (count != 0) CopyPixels(page->Row32(0), count, drawn_on, shown->rgb.data());
   }
   return true;
 }

@@ -2,7 +2,6 @@
 #include "platform/raster/palette.h"
 
 #include "platform/raster/bitmap.h"
-#include "platform/raster/colour_ref.h"
 
 namespace lumivex {
 
@@ -12,34 +11,35 @@ void LogicalPalette::Resize(int count) {
   for (int i = count_; i < count; ++i)
     entries_[i] = 0;
   count_ = count;
-  ClearCache();
+  Forget();
 }
 
 void LogicalPalette::SetEntry(int i, uint32_t rgb) {
   if (i < 0 || i >= count_) return;
   entries_[i] = rgb & kRgbMask;
-  ClearCache();
+  Forget();
 }
 
 void LogicalPalette::Assign(const uint32_t* rgb, int count) {
   Resize(count);
   for (int i = 0; i < count_; ++i)
     entries_[i] = rgb[i] & kRgbMask;
-  ClearCache();
+  Forget();
 }
 
-void LogicalPalette::ClearCache() {
-  cache_.fill(CacheSlot{});
+void LogicalPalette::Forget() {
+  if (++generation_ == 0) {
+    // After 2^32 changes the count comes round again: slots of an old generation could look
+    // current, so they are emptied once.
+    cache_.fill(0);
+    generation_ = 1;
+  }
 }
 
-int LogicalPalette::Nearest(uint32_t rgb) const {
-  rgb &= kRgbMask;
-  const uint32_t slot = ((rgb * 0x9E3779B1u) >> 20) & (kCacheSize - 1);
-  CacheSlot& cached = cache_[slot];
-  if (cached.key == rgb) return cached.index;
+int LogicalPalette::Search(uint32_t rgb) const {
   const int index = count_ > 0 ? NearestEntry(entries_.data(), count_, rgb) : 0;
-  cached.key = rgb;
-  cached.index = static_cast<uint16_t>(index);
+  cache_[SlotOf(rgb)] =
+      (uint64_t{generation_} << 32) | (uint64_t{rgb} << 8) | static_cast<uint64_t>(index);
   return index;
 }
 

@@ -8,13 +8,15 @@
 // process's end.
 //
 // Presenting. Painting (window thread) and mirrored drawing (program thread) write the window
-// surface under its lock and mark it changed. Painting also wakes the SDL thread; mirrored
-// drawing does not (that would be a call per pixel), so while a window is shown the SDL thread
-// looks at the changed mark once per display refresh. A present copies the whole surface under
-// the lock into a frame of the SDL thread's own, so a page never appears half copied, then
-// converts and scales the frame into SDL's window surface outside the lock. A window is
-// presented at most once per refresh; with nothing changing, the thread sleeps in SDL's event
-// wait and costs next to nothing.
+// surface, or leave rows of it for the next reader to bring over from the page (see
+// Window::BringSurfaceUpToDate), and mark it changed. Painting also wakes the SDL thread;
+// mirrored drawing does not (that would be a call per pixel), so while a window is shown the SDL
+// thread looks at the changed mark once per display refresh. A present brings the surface up to
+// date and copies it whole under the lock into a frame of the SDL thread's own, never while the
+// window thread is repainting it, so a page never appears half copied, then converts and scales
+// the frame into SDL's window surface outside the lock. A window is presented at most once per
+// refresh; with nothing changing, the thread sleeps in SDL's event wait and costs next to
+// nothing.
 //
 // Waking the SDL thread. On X11 the thread waits for the X connection and an eventfd of its own
 // (poll), and other threads wake it through the eventfd. SDL's own wake-up (SDL_PushEvent from
@@ -221,7 +223,9 @@ class SdlBackend final : public DisplayBackend {
   void HandleWindowEvent(SdlWindow& window, const SDL_WindowEvent& event);
   int NextWaitMilliseconds() const;
   void PresentDue();
-  void CopySurface(SdlWindow& window);
+  // Copies the window surface into the window's frame; false (copying nothing) while the
+  // surface is being repainted.
+  bool CopySurface(SdlWindow& window);
   void Present(SdlWindow& window);
   void SaveScreenshot(SdlWindow& window);
   void MeasureFrame(SdlWindow& window);
@@ -616,20 +620,30 @@ void SdlBackend::PresentDue() {
   }
 }
 
-void SdlBackend::CopySurface(SdlWindow& window) {
+bool SdlBackend::CopySurface(SdlWindow& window) {
   Bitmap& surface = window.window->surface();
   const size_t count = static_cast<size_t>(surface.width()) * static_cast<size_t>(surface.height());
   window.frame.resize(count);
   ReentrantLock* lock = window.window->surface_lock();
-  if (lock == nullptr) return;  // not painted yet: the frame stays black
+  if (lock == nullptr) return true;  // not painted yet: the frame stays black
   std::lock_guard<ReentrantLock> hold(*lock);
+  if (window.window->surface_painting()) return false;
+  window.window->BringSurfaceUpToDate();
   if (count != 0) std::memcpy(window.frame.data(), surface.Row32(0), count * sizeof(uint32_t));
+  return true;
 }
 
 void SdlBackend::Present(SdlWindow& window) {
+  const Clock::time_point now = Clock::now();
+  if (!CopySurface(window)) {
+    // Half repainted: tried again a millisecond from now, or at the repaint's end, whichever
+    // comes later (the repaint wakes this thread when it is done).
+    window.present_due = true;
+    window.last_present = now - refresh_interval_ + std::chrono::milliseconds(1);
+    return;
+  }
   window.present_due = false;
-  window.last_present = Clock::now();
-  CopySurface(window);
+  window.last_present = now;
   SDL_Surface* target = SDL_GetWindowSurface(window.handle);
   if (target == nullptr) {
     if (!surface_failure_reported_) {
@@ -671,7 +685,9 @@ void SdlBackend::Present(SdlWindow& window) {
 }
 
 void SdlBackend::SaveScreenshot(SdlWindow& window) {
-  CopySurface(window);
+  // A repaint is done within a fraction of a millisecond.
+  while (!CopySurface(window))
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
   const std::string stem = "lumivex-" + FileNamePart(window.window->title()) + "-";
   // The first number not taken, so earlier pictures are never overwritten.
   for (int n = 1; n < 1000000; ++n) {
