@@ -91,20 +91,25 @@ TEST(Polygon, MatchesTheEvenOddCountForRandomPolygons) {
 }
 
 TEST(Polygon, MatchesTheEvenOddCountInBandsAndForFarPoints) {
-  // A bitmap this wide is filled a band of rows at a time; points far away, and edges about a
-  // million rows high that end next to the bitmap (their crossings there are within 1 / height of
-  // a pixel centre), are stepped without rounding error too.
+  // A bitmap this large is filled a band of rows at a time, and one this wide in strips; points
+  // far away, and edges about a million rows high that end next to the bitmap (their crossings
+  // there are within 1 / height of a pixel centre), are stepped without rounding error too.
   std::mt19937 random(23);
   auto near = [&](int32_t extent) { return static_cast<int32_t>(random() % (extent + 20)) - 10; };
   auto far = [&] { return static_cast<int32_t>(random()) >> static_cast<int>(random() % 24); };
   constexpr int32_t kMillion = int32_t{1} << 20;
+  struct Size {
+    int32_t width, height;
+  };
+  const Size sizes[] = {{2000, 150}, {40, 30}, {40, 30}, {70000, 6}};
   for (int round = 0; round < 60; ++round) {
-    const int kind = round % 3;
-    const int32_t width = kind == 0 ? 700 : 40, height = kind == 0 ? 100 : 30;
+    const int kind = round % 4;
+    const int32_t width = sizes[kind].width, height = sizes[kind].height;
     std::vector<Point> polygon;
     const int count = 3 + static_cast<int>(random() % 10);
     for (int i = 0; i < count; ++i) {
       Point p{near(width), near(height)};
+      if (kind == 3 && i < 2) p.x = i == 0 ? -3 : width + 3;  // across all the strips
       if (kind == 1 && random() % 2 == 0) p = Point{far(), far()};
       if (kind == 2 && i % 2 == 0) {
         // Across the height at which edges leave fixed point.

@@ -5,10 +5,10 @@
 // from the ceiling of the first up to the ceiling of the second, exclusive, lie inside, then
 // those between the third and the fourth, and so on. Put another way, a pixel is inside when an
 // odd number of the row's crossings have their ceilings at or left of it. So the crossings need
-// no order: each one flips a byte at its ceiling in a map of the row, and the bytes left set are,
-// from left to right, where the row's spans start and end (two crossings at one place cancel, and
-// spans that touch come out as one). Crossings left or right of the clip bounds flip the byte at
-// the bound, which keeps the count of every pixel within them.
+// no order: each one flips a mark at its ceiling in a map of the row (a byte a column), and the
+// marks left set are, from left to right, where the row's spans start and end. Two crossings at
+// one place cancel, and spans that touch come out as one. Crossings left or right of the clip
+// bounds flip the mark at the bound, which keeps the count of every pixel within them.
 //
 // Only the ceilings matter, and they are found without rounding error for every polygon. An edge
 // h rows high with both ends within 2^21 columns of the map (every edge of a 16-bit canvas) is
@@ -21,11 +21,16 @@
 // one after the other through the band's rows, then the band's rows are read, written as spans and
 // cleared. Edges are put in the band where they start by a counting sort, and those that go on
 // carry their position to the next band, so n points cost O(n) plus the crossings and the map's
-// bytes within the clip bounds: never n squared.
+// bytes within the clip bounds: never n squared. (Bitmaps wider than a map row are filled in
+// strips side by side.)
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/raster/brush_writer.h"
 #include "platform/raster/raster_scratch.h"
@@ -35,13 +40,18 @@ namespace lumivex {
 namespace {
 
 // The map of a band holds about this many bytes.
-constexpr size_t kBandBytes = size_t{1} << 15;
+constexpr size_t kBandBytes = size_t{1} << 18;
+// The widest strip: its columns, counted from its left, fit 16 bits.
+constexpr int32_t kStripWidth = int32_t{1} << 15;
 
 constexpr int kFractionBits = 40;
 constexpr int64_t kOne = int64_t{1} << kFractionBits;
-// Bounds within which fixed point finds every ceiling (see above), and its values fit 63 bits.
+// Bounds within which fixed point finds every ceiling (see above) and stays within 63 bits.
 constexpr int64_t kFixedMaxHeight = int64_t{1} << 20;
 constexpr int64_t kFixedMaxColumn = int64_t{1} << 21;
+
+// The mark a crossing flips in its byte of the map: the top bit, which SSE2 gathers 16 at a time.
+constexpr uint8_t kMark = 0x80;
 
 int64_t FloorDiv(int64_t a, int64_t b) {
   const int64_t q = a / b;
@@ -49,7 +59,7 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 }
 
 // The edge from a to b (a.y != b.y) on rows first..end-1 of [top, bottom), with columns counted
-// from `origin`, in a map `width` + 1 columns wide; false when it crosses none of those rows.
+// from `origin`, in a map of columns 0..width; false when it crosses none of those rows.
 bool MakeEdge(Point a, Point b, int32_t top, int32_t bottom, int32_t origin, int64_t width,
               PolygonEdge& edge) {
   if (a.y > b.y) std::swap(a, b);
@@ -58,10 +68,10 @@ bool MakeEdge(Point a, Point b, int32_t top, int32_t bottom, int32_t origin, int
   const int64_t dx = bx - ax, h = int64_t{b.y} - a.y;
   edge.first = std::max(a.y, top);
   edge.end = std::min(b.y, bottom);
-  const int64_t k = int64_t{edge.first} - a.y;  // rows skipped above the clip bounds
-  const bool clamp = std::min(ax, bx) < 0 || std::max(ax, bx) > width;
+  const int64_t k = int64_t{edge.first} - a.y;  // rows above the clip bounds
   if (h <= kFixedMaxHeight && std::max(std::abs(ax), std::abs(bx)) <= kFixedMaxColumn) {
-    edge.walk = clamp ? EdgeWalk::kFixedClamped : EdgeWalk::kFixed;
+    const bool within = std::min(ax, bx) >= 0 && std::max(ax, bx) <= width;
+    edge.walk = within ? EdgeWalk::kFixed : EdgeWalk::kFixedClamped;
     edge.step = FloorDiv(dx * kOne, h);
     // Biased by kOne - 1 so that a shift gives the ceiling.
     edge.at = ax * kOne + (kOne - 1) + k * edge.step;
@@ -86,17 +96,47 @@ bool MakeEdge(Point a, Point b, int32_t top, int32_t bottom, int32_t origin, int
   return true;
 }
 
-// Flips the byte of each crossing of the edge on `rows` rows, starting in `row` (the map's rows
-// are `stride` apart), and leaves the edge on the row after them. Crossings are clamped to
-// 0..width unless the edge lies within them.
-template <bool kClamp>
-void WalkFixed(PolygonEdge& edge, int32_t rows, uint8_t* row, size_t stride, int64_t width) {
+// The edges of the polygon that cross rows top..bottom-1, as MakeEdge makes them, in edges[0..n)
+// (the vector only grows); returns n.
+size_t MakeEdges(const Point* points, size_t count, int32_t top, int32_t bottom, int32_t origin,
+                 int64_t width, std::vector<PolygonEdge>& edges) {
+  if (edges.size() < count) edges.resize(count);
+  size_t n = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const Point a = points[i], b = points[i + 1 < count ? i + 1 : 0];
+    n += a.y != b.y && MakeEdge(a, b, top, bottom, origin, width, edges[n]);
+  }
+  return n;
+}
+
+// Flips the mark of each crossing of the edge on `rows` rows of the map from byte `offset` on (its
+// rows are `stride` apart), and leaves the edge on the row after them.
+//
+// An edge within the map is stepped by its address in the map in fixed point, which moves by the
+// stride and the slope together, four rows a time; the last one to three rows are stepped as
+// many times as the others, the rows past the edge flipping the spare byte instead.
+void WalkFixed(PolygonEdge& edge, int32_t rows, uint8_t* map, size_t offset, size_t stride,
+               uint8_t* spare) {
+  const int64_t step = edge.step + static_cast<int64_t>(stride) * kOne;
+  int64_t at = edge.at + static_cast<int64_t>(offset) * kOne;
+  for (const int64_t end = at + (rows & ~3) * step; at != end; at += 4 * step) {
+    map[at >> kFractionBits] ^= kMark;
+    map[(at + step) >> kFractionBits] ^= kMark;
+    map[(at + 2 * step) >> kFractionBits] ^= kMark;
+    map[(at + 3 * step) >> kFractionBits] ^= kMark;
+  }
+  for (int32_t i = 0; i < 3; ++i, at += step)
+    *(i < (rows & 3) ? map + (at >> kFractionBits) : spare) ^= kMark;
+  edge.at += rows * edge.step;
+}
+
+// Others have their crossings clamped to columns 0..width.
+void WalkFixedClamped(PolygonEdge& edge, int32_t rows, uint8_t* row, size_t stride, int64_t width) {
   int64_t at = edge.at;
   const int64_t step = edge.step;
   for (const uint8_t* end = row + static_cast<size_t>(rows) * stride; row != end;
        row += stride, at += step) {
-    const int64_t x = at >> kFractionBits;
-    row[kClamp ? std::clamp<int64_t>(x, 0, width) : x] ^= 1;
+    row[std::clamp<int64_t>(at >> kFractionBits, 0, width)] ^= kMark;
   }
   edge.at = at;
 }
@@ -105,7 +145,7 @@ void WalkExact(PolygonEdge& edge, int32_t rows, uint8_t* row, size_t stride, int
   int64_t at = edge.at, behind = edge.behind;
   const int64_t step = edge.step, step_remainder = edge.step_remainder, height = edge.height;
   for (int32_t i = 0; i < rows; ++i, row += stride) {
-    row[std::clamp<int64_t>(at, 0, width)] ^= 1;
+    row[std::clamp<int64_t>(at, 0, width)] ^= kMark;
     // behind = remainder - height; a remainder that reaches the height carries.
     const int64_t next = behind + step_remainder;
     const bool carry = next >= 0;
@@ -116,69 +156,168 @@ void WalkExact(PolygonEdge& edge, int32_t rows, uint8_t* row, size_t stride, int
   edge.behind = behind;
 }
 
-// Walks the edges through band rows top..bottom-1 and keeps, in order, those that go on below.
-void WalkBand(std::vector<PolygonEdge>& edges, int32_t top, int32_t bottom, uint8_t* map,
-              size_t stride, int64_t width) {
+// The map of a band: rows of `stride` bytes standing for columns 0..width (the rest stay clear),
+// and a spare byte after them.
+struct Map {
+  uint8_t* bytes;
+  size_t stride;
+  int64_t width;
+  uint8_t* spare;
+};
+
+// Walks edges[0..n) through band rows top..bottom-1 and keeps, in order, those that go on below;
+// returns how many.
+size_t WalkBand(PolygonEdge* edges, size_t n, int32_t top, int32_t bottom, const Map& map) {
   size_t kept = 0;
-  for (PolygonEdge& edge : edges) {
+  for (size_t i = 0; i < n; ++i) {
+    PolygonEdge& edge = edges[i];
     const int32_t first = std::max(edge.first, top), last = std::min(edge.end, bottom);
-    uint8_t* row = map + static_cast<size_t>(first - top) * stride;
+    const size_t offset = static_cast<size_t>(first - top) * map.stride;
     switch (edge.walk) {
       case EdgeWalk::kFixed:
-        WalkFixed<false>(edge, last - first, row, stride, width);
+        WalkFixed(edge, last - first, map.bytes, offset, map.stride, map.spare);
         break;
       case EdgeWalk::kFixedClamped:
-        WalkFixed<true>(edge, last - first, row, stride, width);
+        WalkFixedClamped(edge, last - first, map.bytes + offset, map.stride, map.width);
         break;
       case EdgeWalk::kExact:
-        WalkExact(edge, last - first, row, stride, width);
+        WalkExact(edge, last - first, map.bytes + offset, map.stride, map.width);
         break;
     }
     if (edge.end > bottom) edges[kept++] = edge;
   }
-  edges.resize(kept);
+  return kept;
 }
 
-// The bytes (each 0 or 1) of 8 bytes of the map, as the bits of a byte in column order.
-uint64_t ColumnBits(const uint8_t* bytes) {
-  uint64_t word;
-  std::memcpy(&word, bytes, 8);
-  if constexpr (std::endian::native == std::endian::little) {
-    return (word * 0x0102040810204080u) >> 56;
-  } else {
-    uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i)
-      bits |= uint64_t{bytes[i]} << i;
-    return bits;
-  }
-}
-
-// Writes the spans of band rows top..bottom-1 and clears their bytes. A row's set bytes are
-// listed first, in column order, 64 bytes at a time and without a branch on their number but one
-// for every eight, then taken in pairs. `columns` has room for stride + 8 entries.
-template <typename Writer>
-void WriteBand(const Writer& writer, int32_t top, int32_t bottom, uint8_t* map, size_t stride,
-               int32_t origin, int32_t* columns) {
-  for (int32_t y = top; y < bottom; ++y) {
-    const uint8_t* row = map + static_cast<size_t>(y - top) * stride;
-    size_t n = 0;
-    for (size_t i = 0; i < stride; i += 64) {
-      uint64_t bits = 0;
-      for (size_t j = 0; j < 8; ++j)
-        bits |= ColumnBits(row + i + 8 * j) << (8 * j);
-      const int32_t base = origin + static_cast<int32_t>(i);
-      do {
-        for (int k = 0; k < 8; ++k) {
-          columns[n] = base + std::countr_zero(bits);
-          n += bits != 0;
-          bits &= bits - 1;
-        }
-      } while (bits != 0);
+#if defined(__SSE2__)
+// For each byte, the positions of its set bits (a byte each, in a word) and how many there are.
+struct BitPositions {
+  uint64_t positions[256];
+  uint8_t count[256];
+};
+constexpr BitPositions MakeBitPositions() {
+  BitPositions table{};
+  for (int b = 0; b < 256; ++b) {
+    int n = 0;
+    for (int i = 0; i < 8; ++i) {
+      if ((b >> i) & 1) table.positions[b] |= uint64_t(i) << (8 * n++);
     }
-    for (size_t k = 0; k + 1 < n; k += 2)
-      writer.Span(y, columns[k], columns[k + 1]);
+    table.count[b] = static_cast<uint8_t>(n);
   }
-  std::memset(map, 0, static_cast<size_t>(bottom - top) * stride);
+  return table;
+}
+constexpr BitPositions kBitPositions = MakeBitPositions();
+#endif
+
+// Lists the columns of the marks in 64 bytes of a map row, the first standing for column `first`,
+// from columns[n] on (writing up to 8 entries past the last), clears them, and returns n plus
+// their number. Without a branch on the marks but one for 64 bytes without any.
+size_t ListMarks(uint8_t* bytes, uint16_t first, uint16_t* columns, size_t n) {
+#if defined(__SSE2__)
+  uint64_t marks = 0;
+  for (int i = 0; i < 4; ++i) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
+    marks |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(v))) << (16 * i);
+  }
+  if (marks == 0) return n;
+  std::memset(bytes, 0, 64);
+  __m128i column = _mm_set1_epi16(static_cast<int16_t>(first));
+  for (int j = 0; j < 8; ++j) {
+    // The positions of this byte of marks, spread to 16 bits and offset by its first column.
+    const unsigned b = (marks >> (8 * j)) & 0xFF;
+    const __m128i positions = _mm_unpacklo_epi8(
+        _mm_cvtsi64_si128(static_cast<long long>(kBitPositions.positions[b])), _mm_setzero_si128());
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(columns + n), _mm_add_epi16(positions, column));
+    n += kBitPositions.count[b];
+    column = _mm_add_epi16(column, _mm_set1_epi16(8));
+  }
+  return n;
+#else
+  for (int j = 0; j < 64; j += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + j, 8);
+    if (word == 0) continue;
+    for (int k = j; k < j + 8; ++k) {
+      columns[n] = static_cast<uint16_t>(first + k);
+      n += bytes[k] >> 7;
+    }
+    std::memset(bytes + j, 0, 8);
+  }
+  return n;
+#endif
+}
+
+// Writes the spans of band rows top..bottom-1 (the map's columns starting at `origin`) and clears
+// their marks. `columns` has room for stride + 8 entries.
+template <typename Writer>
+void WriteBand(const Writer& writer, int32_t top, int32_t bottom, const Map& map, int32_t origin,
+               uint16_t* columns) {
+  for (int32_t y = top; y < bottom; ++y) {
+    uint8_t* row = map.bytes + static_cast<size_t>(y - top) * map.stride;
+    size_t n = 0;
+    for (size_t i = 0; i < map.stride; i += 64)
+      n = ListMarks(row + i, static_cast<uint16_t>(i), columns, n);
+    for (size_t k = 0; k + 1 < n; k += 2)
+      writer.Span(y, origin + columns[k], origin + columns[k + 1]);
+  }
+}
+
+// Fills the polygon within rows top..bottom-1 and columns left..right-1, right - left being at
+// most kStripWidth.
+template <typename Writer>
+void FillStrip(const Writer& writer, const Point* points, size_t count, int32_t top, int32_t bottom,
+               int32_t left, int32_t right, RasterScratch& scratch) {
+  // Marks 0..width of a row stand for columns left..right, read 64 bytes at a time.
+  const int64_t width = right - left;
+  const size_t stride = (static_cast<size_t>(width) + 64) / 64 * 64;
+  // Bands of a power of two rows, the most the map's size allows.
+  const int band_shift = std::bit_width(std::max<size_t>(kBandBytes / stride, 1)) - 1;
+  const int32_t band_rows = int32_t{1} << band_shift;
+  const size_t bands = static_cast<size_t>((bottom - top - 1) >> band_shift) + 1;
+
+  std::vector<PolygonEdge>& edges = scratch.edges;
+  const size_t n = MakeEdges(points, count, top, bottom, left, width, edges);
+  if (n == 0) return;
+
+  // The map's rows, and the spare byte after them.
+  const size_t map_rows = std::min<size_t>(band_rows, bottom - top);
+  std::vector<uint64_t>& words = scratch.parity;
+  if (words.size() * 8 < map_rows * stride + 8) {
+    words.resize(map_rows * stride / 8 + 1);  // zeros, like the rest of it
+  }
+  uint8_t* bytes = reinterpret_cast<uint8_t*>(words.data());
+  const Map map{bytes, stride, width, bytes + map_rows * stride};
+  std::vector<uint16_t>& columns = scratch.columns;
+  if (columns.size() < stride + 8) columns.resize(stride + 8);
+
+  if (bands == 1) {
+    WalkBand(edges.data(), n, top, bottom, map);
+    WriteBand(writer, top, bottom, map, left, columns.data());
+  } else {
+    // By band of their first rows, in one pass: band b's edges are then those from starts[b] on.
+    std::vector<uint32_t>& starts = scratch.band_starts;
+    starts.assign(bands + 1, 0);
+    for (size_t i = 0; i < n; ++i)
+      ++starts[static_cast<size_t>((edges[i].first - top) >> band_shift) + 1];
+    for (size_t b = 1; b <= bands; ++b)
+      starts[b] += starts[b - 1];
+    std::vector<PolygonEdge>& sorted = scratch.active_edges;
+    if (sorted.size() < n) sorted.resize(n);
+    for (size_t i = 0; i < n; ++i)
+      sorted[starts[static_cast<size_t>((edges[i].first - top) >> band_shift)]++] = edges[i];
+    // Each starts[b] has moved on to where band b + 1's edges begin. The edges walked in a band
+    // are those carried from the band above and those that start in it.
+    size_t carried = 0, next = 0;
+    for (size_t b = 0; b < bands; ++b) {
+      const int32_t band_top = top + static_cast<int32_t>(b) * band_rows;
+      const int32_t band_bottom = std::min(band_top + band_rows, bottom);
+      for (; next < starts[b]; ++next)
+        edges[carried++] = sorted[next];
+      carried = WalkBand(edges.data(), carried, band_top, band_bottom, map);
+      WriteBand(writer, band_top, band_bottom, map, left, columns.data());
+    }
+  }
+  *map.spare = 0;
 }
 
 }  // namespace
@@ -200,59 +339,10 @@ void DeviceContext::FillPolygon(const Point* points, size_t count, RasterScratch
   // Crossings all at or left of the clip bounds, or all at or right of them, leave no pixel
   // within them inside.
   if (top >= bottom || left >= right) return;
-  // Bytes 0..width of a map row stand for columns left..right; rows are read 64 bytes at a time.
-  const int64_t width = right - left;
-  const size_t stride = (static_cast<size_t>(width) + 64) / 64 * 64;
-  const int32_t band_rows =
-      static_cast<int32_t>(std::clamp<size_t>(kBandBytes / stride, 1, size_t(bottom - top)));
-  const size_t bands = static_cast<size_t>((bottom - top - 1) / band_rows) + 1;
-
-  std::vector<PolygonEdge>& edges = scratch.edges;
-  edges.clear();
-  for (size_t i = 0; i < count; ++i) {
-    const Point a = points[i], b = points[i + 1 < count ? i + 1 : 0];
-    PolygonEdge edge;
-    if (a.y != b.y && MakeEdge(a, b, top, bottom, left, width, edge)) edges.push_back(edge);
-  }
-  if (edges.empty()) return;
-
-  std::vector<uint64_t>& words = scratch.parity;
-  if (words.size() * 8 < static_cast<size_t>(band_rows) * stride) {
-    words.resize(static_cast<size_t>(band_rows) * stride / 8);  // zeros, like the rest of it
-  }
-  uint8_t* map = reinterpret_cast<uint8_t*>(words.data());
-  std::vector<int32_t>& columns = scratch.columns;
-  if (columns.size() < stride + 8) columns.resize(stride + 8);
-  std::vector<PolygonEdge>& active = scratch.active_edges;
-  std::vector<uint32_t>& starts = scratch.band_starts;
-  if (bands > 1) {
-    // By band of their first rows, in one pass: band b's edges are then those from starts[b] on.
-    starts.assign(bands + 1, 0);
-    for (const PolygonEdge& e : edges)
-      ++starts[static_cast<size_t>((e.first - top) / band_rows) + 1];
-    for (size_t b = 1; b <= bands; ++b)
-      starts[b] += starts[b - 1];
-    active.resize(edges.size());
-    for (const PolygonEdge& e : edges)
-      active[starts[static_cast<size_t>((e.first - top) / band_rows)]++] = e;
-    edges.swap(active);
-    // Each starts[b] has moved on to where band b + 1's edges begin.
-  }
   WithBrushWriter(*this, [&](const auto& writer) {
-    active.clear();
-    size_t next = 0;
-    for (size_t b = 0; b < bands; ++b) {
-      const int32_t band_top = top + static_cast<int32_t>(b) * band_rows;
-      const int32_t band_bottom = std::min(band_top + band_rows, bottom);
-      if (bands == 1) {
-        WalkBand(edges, band_top, band_bottom, map, stride, width);
-      } else {
-        active.insert(active.end(), edges.begin() + static_cast<std::ptrdiff_t>(next),
-                      edges.begin() + static_cast<std::ptrdiff_t>(starts[b]));
-        next = starts[b];
-        WalkBand(active, band_top, band_bottom, map, stride, width);
-      }
-      WriteBand(writer, band_top, band_bottom, map, stride, left, columns.data());
+    for (int32_t from = left; from < right; from += std::min(kStripWidth, right - from)) {
+      FillStrip(writer, points, count, top, bottom, from,
+                from + std::min(kStripWidth, right - from), scratch);
     }
   });
 }

@@ -73,7 +73,7 @@ struct RasterScratch {
   std::vector<PolygonEdge> active_edges;
   std::vector<uint32_t> band_starts;
   std::vector<uint64_t> parity;  // a polygon's map of crossings: all zeros between calls
-  std::vector<int32_t> columns;
+  std::vector<uint16_t> columns;
   std::vector<RowSpan> spans;
   std::vector<EllipseRow> ellipse_rows;
   std::vector<PenBand> bands;
