@@ -48,6 +48,21 @@ VisibleRanges PointsLandingIn(const DigitalLine& line, const Rect& bounds, int16
   return visible;
 }
 
+// The point at `angle` degrees on the radii, to the nearest integers; finite, so the conversions
+// succeed. At the multiples of 90 degrees the cosine and sine round to 0 and +-1 times the radii
+// for every angle and radius, and are not computed.
+void RayPoint(uint16_t angle, uint16_t x_radius, uint16_t y_radius, int64_t& x, int64_t& y) {
+  if (angle % 90 == 0) {
+    constexpr int kCos[4] = {1, 0, -1, 0}, kSin[4] = {0, 1, 0, -1};
+    const int quarter = angle / 90 % 4;
+    x = kCos[quarter] * x_radius;
+    y = kSin[quarter] * y_radius;
+    return;
+  }
+  NearestInteger(std::cos(angle * kDegree) * x_radius, x);
+  NearestInteger(std::sin(angle * kDegree) * y_radius, y);
+}
+
 }  // namespace
 
 void DrawPatternLine(CanvasState& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -82,12 +97,10 @@ bool ArcGeometryOf(int16_t x, int16_t y, uint16_t start, uint16_t end, uint16_t 
                    uint16_t y_radius, ArcGeometry& geometry) {
   const DrawingState& d = Canvas().drawing;
   const int32_t centre_x = DeviceX(x), centre_y = DeviceY(y);
-  // The points on the rays, from the radii as passed in; finite, so the conversions succeed.
+  // The points on the rays, from the radii as passed in.
   int64_t start_x = 0, start_y = 0, end_x = 0, end_y = 0;
-  NearestInteger(std::cos(start * kDegree) * x_radius, start_x);
-  NearestInteger(std::sin(start * kDegree) * y_radius, start_y);
-  NearestInteger(std::cos(end * kDegree) * x_radius, end_x);
-  NearestInteger(std::sin(end * kDegree) * y_radius, end_y);
+  RayPoint(start, x_radius, y_radius, start_x, start_y);
+  RayPoint(end, x_radius, y_radius, end_x, end_y);
   if (!d.neutral_aspect) {
     // A zero aspect would divide by zero: such an arc has no size.
     if (d.aspect_x == 0 || d.aspect_y == 0) return false;

@@ -35,8 +35,9 @@ bool InsideByCounting(const std::vector<Point>& polygon, int32_t x, int32_t y) {
     if (a.y > b.y) std::swap(a, b);
     if (y < a.y || y >= b.y) continue;
     // Crossing at a.x + (y - a.y) * dx / dy <= x, in exact integers (dy > 0).
-    const int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
-    if ((int64_t{x} - a.x) * dy >= (int64_t{y} - a.y) * dx) inside = !inside;
+    using Wide = __int128;
+    const Wide dx = Wide{b.x} - a.x, dy = Wide{b.y} - a.y;
+    if ((Wide{x} - a.x) * dy >= (Wide{y} - a.y) * dx) inside = !inside;
   }
   return inside;
 }
@@ -86,6 +87,69 @@ TEST(Polygon, MatchesTheEvenOddCountForRandomPolygons) {
     RasterScratch scratch;
     canvas.dc().FillPolygon(polygon.data(), polygon.size(), scratch);
     ASSERT_TRUE(SamePicture(canvas.Art(), CountedArt(polygon, 40, 30))) << "round " << round;
+  }
+}
+
+TEST(Polygon, MatchesTheEvenOddCountInBandsAndForFarPoints) {
+  // A bitmap this large is filled a band of rows at a time, and one this wide in strips; points
+  // far away, and edges about a million rows high that end next to the bitmap (their crossings
+  // there are within 1 / height of a pixel centre), are stepped without rounding error too.
+  std::mt19937 random(23);
+  auto near = [&](int32_t extent) { return static_cast<int32_t>(random() % (extent + 20)) - 10; };
+  auto far = [&] { return static_cast<int32_t>(random()) >> static_cast<int>(random() % 24); };
+  constexpr int32_t kMillion = int32_t{1} << 20;
+  struct Size {
+    int32_t width, height;
+  };
+  const Size sizes[] = {{2000, 150}, {40, 30}, {40, 30}, {70000, 6}};
+  for (int round = 0; round < 60; ++round) {
+    const int kind = round % 4;
+    const int32_t width = sizes[kind].width, height = sizes[kind].height;
+    std::vector<Point> polygon;
+    const int count = 3 + static_cast<int>(random() % 10);
+    for (int i = 0; i < count; ++i) {
+      Point p{near(width), near(height)};
+      if (kind == 3 && i < 2) p.x = i == 0 ? -3 : width + 3;  // across all the strips
+      if (kind == 1 && random() % 2 == 0) p = Point{far(), far()};
+      if (kind == 2 && i % 2 == 0) {
+        // Across the height at which edges leave fixed point.
+        const int32_t high = kMillion - 2 + static_cast<int32_t>(random() % 5);
+        p = Point{near(width), random() % 2 == 0 ? -high + p.y : high + p.y};
+      }
+      polygon.push_back(p);
+    }
+    SmallBitmap canvas(width, height);
+    UseSolidBrush(canvas.dc());
+    if (random() % 2 == 0) canvas.dc().SetClip(Rect{3, 2, width - 5, height - 1});
+    RasterScratch scratch;
+    canvas.dc().FillPolygon(polygon.data(), polygon.size(), scratch);
+    std::string expected = CountedArt(polygon, width, height);
+    if (canvas.dc().has_clip()) {
+      for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+          if (x < 3 || x >= width - 5 || y < 2 || y >= height - 1) {
+            expected[static_cast<size_t>(y) * (width + 1) + x] = '.';
+          }
+        }
+      }
+    }
+    ASSERT_TRUE(SamePicture(canvas.Art(), expected)) << "round " << round;
+  }
+  // Edges one column across that many rows, whose crossings in the bitmap lie 1 / height, 2 /
+  // height, ... right of column 10; and the extremes of the coordinates.
+  std::vector<std::vector<Point>> polygons;
+  for (const int32_t high : {kMillion - 7, kMillion - 1, kMillion, kMillion + 1, kMillion + 5}) {
+    polygons.push_back({{11, 20 - high}, {10, 20}, {30, 25}});
+    polygons.push_back({{9, 20 - high}, {10, 20}, {-5, 25}});
+  }
+  polygons.push_back(
+      {{INT32_MIN, INT32_MIN}, {INT32_MAX, 7}, {20, INT32_MAX}, {INT32_MIN, 20}, {5, 3}});
+  for (const std::vector<Point>& polygon : polygons) {
+    SmallBitmap canvas(40, 30);
+    UseSolidBrush(canvas.dc());
+    RasterScratch scratch;
+    canvas.dc().FillPolygon(polygon.data(), polygon.size(), scratch);
+    EXPECT_TRUE(SamePicture(canvas.Art(), CountedArt(polygon, 40, 30))) << polygon[0].y;
   }
 }
 

@@ -270,9 +270,17 @@ void DrawOutlineRows(const Writer& writer, const Rect& clip, const EllipseBox& e
     const int64_t from = row.outline_from, to = row.outline_to - 2;
     if (from > to) continue;
     const PixelSpan right = columns(from, to), left = columns(-to, from == 0 ? -2 : -from);
+    // Most rows hold a pixel or a few on each side.
+    auto write = [&](int32_t y, const PixelSpan& span) {
+      if (span.right - span.left == 1) {
+        writer.Put(span.left, y, pen);
+      } else if (!span.Empty()) {
+        writer.Span(y, span.left, span.right, pen);
+      }
+    };
     ForEachDeviceRow(row, e, clip, [&](int32_t y, int64_t) {
-      if (!right.Empty()) writer.Span(y, right.left, right.right, pen);
-      if (!left.Empty()) writer.Span(y, left.left, left.right, pen);
+      write(y, right);
+      write(y, left);
     });
   }
 }

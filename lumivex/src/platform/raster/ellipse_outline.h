@@ -87,7 +87,6 @@ class QuarterOutline {
       columns_ = (last_column_ - first_column_) / 2 + 1;
     }
     rows_ = last_row_ >= first_row_ ? (last_row_ - first_row_) / 2 + 1 : 0;
-    CountAxisPixels();
   }
 
   int64_t first_column() const { return first_column_; }
@@ -97,6 +96,7 @@ class QuarterOutline {
   // The number of pixels around the whole ellipse.
   // (At least 1: the single pixel of a box one pixel wide and high is on both axes.)
   int64_t around() const {
+    CountAxisPixels();
     return std::max<int64_t>(1, 4 * (columns_ + rows_) - 2 * on_u_axis_ - 2 * on_v_axis_);
   }
 
@@ -116,6 +116,7 @@ class QuarterOutline {
   // upper right one) and counted around the whole ellipse. The axis pixels that quarters 2 to 4
   // leave to an earlier one lie at the ends of their runs and are not counted.
   int64_t PositionAround(int q, int64_t position) const {
+    CountAxisPixels();
     const int64_t n = columns_ + rows_;
     switch (q) {
       case 0:
@@ -144,8 +145,10 @@ class QuarterOutline {
   // The quarter's pixels with u = 0 are the flat part's column 0 and the steep part's top rows
   // whose pixel is in column 0; those with v = 0 are the steep part's row 0 and the flat part's
   // outer columns whose pixel is in row 0. Rows and columns are monotone, so a binary search
-  // finds where each run begins.
-  void CountAxisPixels() {
+  // finds where each run begins. Counted when first asked for (fills never ask).
+  void CountAxisPixels() const {
+    if (axis_pixels_counted_) return;
+    axis_pixels_counted_ = true;
     if (first_column_ == 0) {
       on_u_axis_ = columns_ > 0 ? 1 : 0;
       on_u_axis_ +=
@@ -178,7 +181,8 @@ class QuarterOutline {
   int64_t first_column_, first_row_;
   int64_t last_column_ = 0, last_row_ = 0;
   int64_t columns_ = 0, rows_ = 0;
-  int64_t on_u_axis_ = 0, on_v_axis_ = 0;
+  mutable bool axis_pixels_counted_ = false;
+  mutable int64_t on_u_axis_ = 0, on_v_axis_ = 0;
 };
 
 // The four quarters as mirror images of the upper right one, in counterclockwise order.

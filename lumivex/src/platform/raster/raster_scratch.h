@@ -1,8 +1,9 @@
-// Working memory the shape operations reuse from call to call: the edges of a polygon, the spans
-// of an outline gathered before it is drawn, the bands of a wide polyline, the stack and the marks
-// of a flood fill, a row of converted image pixels. Its owner keeps it between calls, so a shape no
-// larger than the last one allocates nothing; Trim() gives back what an unusually large one took.
-// Used by one thread at a time (the program's thread, under the canvas lock).
+// Working memory the shape operations reuse from call to call: the edges of a polygon and the
+// bitmap of its crossings, the spans of an outline gathered before it is drawn, the bands of a
+// wide polyline, the stack and the marks of a flood fill, a row of converted image pixels. Its
+// owner keeps it between calls, so a shape no larger than the last one allocates nothing; Trim()
+// gives back what an unusually large one took. Used by one thread at a time (the program's
+// thread, under the canvas lock).
 #pragma once
 
 #include <cstdint>
@@ -13,18 +14,24 @@
 
 namespace lumivex {
 
-// A polygon edge crossing rows first..end-1 (height being the whole edge's rows); on the current
-// row it crosses at x + remainder / height (0 <= remainder < height), whose ceiling is `crossing`,
-// and each row adds step + step_remainder / height.
+// How a polygon edge is stepped from row to row: in fixed point, its crossings within the map
+// of the rows or clamped to it, or with an exact error term.
+enum class EdgeWalk : uint8_t { kFixed, kFixedClamped, kExact };
+
+// A polygon edge on rows first..end-1 of the clip bounds, its crossings counted in columns from
+// the left of the map it is drawn in. Fixed point: the crossing on the current row is at / 2^40
+// - (2^40 - 1) / 2^40 (so at >> 40 is its ceiling), and each row adds step / 2^40. Exact: the
+// crossing is at + behind / height with -height <= behind < 0 (so `at` is its ceiling), and each
+// row adds step - step_remainder / height with 0 <= step_remainder < height.
 struct PolygonEdge {
-  int32_t crossing;
-  int32_t x;
-  int32_t remainder;
-  int32_t step;
-  int32_t step_remainder;
-  int32_t height;
-  int32_t end;
+  int64_t at;
+  int64_t step;
+  int64_t behind;
+  int64_t step_remainder;
+  int64_t height;
   int32_t first;
+  int32_t end;
+  EdgeWalk walk;
 };
 
 // Pixels left..right-1 of row y, to be written with a value.
@@ -64,6 +71,9 @@ struct RasterScratch {
   std::vector<Point> points;
   std::vector<PolygonEdge> edges;
   std::vector<PolygonEdge> active_edges;
+  std::vector<uint32_t> band_starts;
+  std::vector<uint64_t> parity;  // a polygon's map of crossings: all zeros between calls
+  std::vector<uint16_t> columns;
   std::vector<RowSpan> spans;
   std::vector<EllipseRow> ellipse_rows;
   std::vector<PenBand> bands;
@@ -78,6 +88,9 @@ struct RasterScratch {
     TrimOne(points, kKeepBytes);
     TrimOne(edges, kKeepBytes);
     TrimOne(active_edges, kKeepBytes);
+    TrimOne(band_starts, kKeepBytes);
+    TrimOne(parity, kKeepBytes);
+    TrimOne(columns, kKeepBytes);
     TrimOne(spans, kKeepBytes);
     TrimOne(ellipse_rows, kKeepBytes);
     TrimOne(bands, kKeepBytes);
