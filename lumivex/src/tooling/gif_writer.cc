@@ -53,7 +53,9 @@ void GifLzwEncoder::Begin(int min_code_size) {
 void GifLzwEncoder::Reset() {
   last_code_ = clear_code_ + 1;  // the end code
   code_width_ = min_code_size_ + 1;
-  table_.assign(size_t{1} << kTableBits, kEmpty);
+  static_assert(kEmpty == 0xFFFFFFFFu, "a free slot is all ones in every byte");
+  table_.resize(size_t{1} << kTableBits);
+  std::memset(table_.data(), 0xFF, table_.size() * sizeof(uint32_t));
 }
 
 void GifLzwEncoder::Reserve(size_t codes) {
