@@ -53,9 +53,10 @@ void GifLzwEncoder::Begin(int min_code_size) {
 void GifLzwEncoder::Reset() {
   last_code_ = clear_code_ + 1;  // the end code
   code_width_ = min_code_size_ + 1;
-  static_assert(kEmpty == 0xFFFFFFFFu, "a free slot is all ones in every byte");
-  table_.resize(size_t{1} << kTableBits);
-  std::memset(table_.data(), 0xFF, table_.size() * sizeof(uint32_t));
+  if (table_.empty() || ++generation_ == 4096) {
+    table_.assign(size_t{1} << kTableBits, 0);
+    generation_ = 1;
+  }
 }
 
 void GifLzwEncoder::Reserve(size_t codes) {
@@ -102,15 +103,16 @@ void GifLzwEncoder::Add(const uint8_t* pixels, size_t count) {
     bit_count &= 7;
   };
   constexpr uint32_t kMask = (1u << kTableBits) - 1;
+  uint32_t generation = generation_ << 20;
   for (; i < count; ++i) {
     const uint32_t value = pixels[i];
-    const uint32_t key = (current << 8) | value;
     // The slot: the code matched so far, moved by the value spread over the whole table. The
-    // value's part is known early; the code comes from the previous pixel's look-up, and a
-    // multiply on it would lengthen the chain from one pixel to the next.
-    const uint32_t slot = ((value * 0x9E5u) ^ current) & kMask;
+    // value's part is ready early; the code comes from the previous pixel's look-up, and one
+    // exclusive-or is all that lies between that look-up and this one.
+    const uint32_t slot = ((value * 0x9E5u) & kMask) ^ current;
+    const uint32_t tag = generation | (value << 12);
     const uint32_t entry = table[slot];
-    if ((entry >> 12) == key) {
+    if ((entry ^ tag) < 4096) {
       current = entry & 0xFFF;
       continue;
     }
@@ -118,13 +120,14 @@ void GifLzwEncoder::Add(const uint8_t* pixels, size_t count) {
     // the slot whatever was there (a string pushed out is given a new code if it comes again).
     write(current);
     ++last_code;
-    table[slot] = (key << 12) | last_code;
+    table[slot] = tag | last_code;
     if (last_code >= (1u << width) && width < 12) ++width;
     if (last_code == 4095) {
       write(clear_code_);
       last_code_ = last_code;
       Reset();
       table = table_.data();
+      generation = generation_ << 20;
       last_code = last_code_;
       width = static_cast<uint32_t>(code_width_);
     }

@@ -34,13 +34,14 @@ class GifLzwEncoder {
 
  private:
   // The string table: one slot per hash of a string, 32768 of them for at most 4096 codes, so
-  // that finding a string is one load and one comparison. A slot holds a string's key (its
-  // prefix code << 8 | its last value, 20 bits) above its code (12 bits); kEmpty, which no key
-  // can match, marks a free slot. A string whose slot was taken by a later one is not found
-  // again and gets a second code: the reader builds its table from the codes it reads, so that
-  // costs a little compression and nothing else.
+  // that finding a string is one load and one comparison. A string's slot is its prefix code
+  // (below 4096) moved by a spread of its last value, so the slot and that value tell the prefix:
+  // a slot holds the table's generation (12 bits) and the last value (8 bits) above the string's
+  // code (12 bits). Emptying the table starts a generation, and the slots of earlier ones match
+  // nothing (generation 0, a slot never used, is never current). A string whose slot was taken
+  // by a later one is not found again and gets a second code: the reader builds its table from
+  // the codes it reads, so that costs a little compression and nothing else.
   static constexpr int kTableBits = 15;
-  static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
   void Reserve(size_t codes);
   void Write(uint32_t code);
   void Reset();
@@ -51,6 +52,7 @@ class GifLzwEncoder {
   int code_width_ = 3;
   int32_t current_ = -1;  // the code of the string matched so far, -1 before the first pixel
   std::vector<uint32_t> table_;
+  uint32_t generation_ = 0;
   // The codes packed into bytes (no sub-blocks yet): bits_ holds those not yet stored, the
   // lowest first; raw_ has room for them (Reserve) before any is written.
   uint64_t bits_ = 0;

@@ -2,7 +2,6 @@
 #include "tooling/quantiser.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
 #include "platform/raster/bitmap.h"
@@ -68,7 +67,7 @@ inline uint32_t ExactSlot(uint32_t rgb) {
 // Samples of an area: in every row, every `step`-th pixel (a power of two) from an offset that
 // varies from row to row, so that a thin line in any direction has some of its pixels sampled.
 inline int32_t SampleOffset(int32_t y, int step) {
-  return static_cast<int32_t>((static_cast<uint32_t>(y) * 2654435761u) >> 27) & (step - 1);
+  return static_cast<int32_t>((static_cast<uint32_t>(y) * 2654435761u) >> 26) & (step - 1);
 }
 
 int64_t AreaPixels(const Rect& area) {
@@ -76,11 +75,14 @@ int64_t AreaPixels(const Rect& area) {
          static_cast<int64_t>(area.bottom - area.top);
 }
 
-// A palette's fit is measured on 1/16 of a large area, on all of a small one: 4096 pixels or
-// more.
+// A palette's fit is measured on 4096 pixels or more: all of a small area, 1/64 of a large one
+// (a few pixels of each row, so that it reads a quarter of the rows' memory).
 int FitStep(const Rect& area) {
   const int64_t pixels = AreaPixels(area);
-  return pixels >= 65536 ? 16 : pixels >= 16384 ? 4 : 1;
+  int step = 1;
+  while (step < 64 && pixels / (step * 2) >= 4096)
+    step *= 2;
+  return step;
 }
 
 }  // namespace
@@ -146,43 +148,88 @@ bool Quantiser::PaletteStillFits(const Fit& fit) const {
   return fit.far / samples <= made_fit_.far / made_samples + kFarGrowth;
 }
 
+// The pixels are counted a run at a time: neighbours share a cell more often than not, and a
+// run's totals kept apart spare each pixel a wait for the previous one's update of its cell. A
+// run is told by the colour's top five bits on each channel; its cell is found at its end.
+constexpr uint32_t kCellBits = 0xF8F8F8;
+
+void Quantiser::EndRun(Run& run) {
+  if (run.count == 0) return;
+  const int cell = CellOf(run.colour);
+  CellTotals& totals = cells_[static_cast<size_t>(cell)];
+  if (totals.count == 0) occupied_.push_back(static_cast<uint16_t>(cell));
+  totals.count += run.count;
+  for (int c = 0; c < 3; ++c)
+    totals.sum[c] += run.sum[c];
+  run = Run{};
+}
+
+inline void Quantiser::CountPixel(Run& run, uint32_t colour) {
+  if (((colour ^ run.colour) & kCellBits) != 0) {
+    EndRun(run);
+    run.colour = colour;
+  }
+  ++run.count;
+  run.sum[0] += RedOf(colour);
+  run.sum[1] += GreenOf(colour);
+  run.sum[2] += BlueOf(colour);
+}
+
+#if defined(__SSE2__)
+
+// CountPixel on four pixels at once while all four stay in the run's cell: their channels are
+// added as 16-bit lanes, folded into the run's sums before they can overflow and when the run
+// ends. Four pixels of which one leaves the run are counted one by one.
+int32_t Quantiser::CountRowInFours(Run& run, const uint32_t* row, int32_t x, int32_t end) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i cell_bits = _mm_set1_epi32(static_cast<int>(kCellBits));
+  __m128i lanes = zero;  // r g b - r g b -, each the sum of two pixels' channel
+  int groups = 0;        // in `lanes`, at most 128 (128 x 2 x 255 < 65536)
+  const auto fold = [&] {
+    alignas(16) uint16_t sums[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(sums), lanes);
+    for (int c = 0; c < 3; ++c)
+      run.sum[c] += static_cast<uint32_t>(sums[c]) + sums[c + 4];
+    lanes = zero;
+    groups = 0;
+  };
+  __m128i run_colour = _mm_set1_epi32(static_cast<int>(run.colour));
+  for (; x + 4 <= end; x += 4) {
+    const __m128i colours = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    const __m128i moved = _mm_and_si128(_mm_xor_si128(colours, run_colour), cell_bits);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(moved, zero)) == 0xFFFF) {
+      lanes = _mm_add_epi16(
+          lanes, _mm_add_epi16(_mm_unpacklo_epi8(colours, zero), _mm_unpackhi_epi8(colours, zero)));
+      run.count += 4;
+      if (++groups == 128) fold();
+      continue;
+    }
+    fold();
+    for (int k = 0; k < 4; ++k)
+      CountPixel(run, row[x + k]);
+    run_colour = _mm_set1_epi32(static_cast<int>(run.colour));
+  }
+  fold();
+  return x;
+}
+
+#endif
+
 void Quantiser::CountCells(const uint32_t* rgb, size_t pitch, const Rect& area) {
   for (uint16_t cell : occupied_)
     cells_[cell] = CellTotals{};
   occupied_.clear();
   occupied_.reserve(kCells);
-  // The pixels are counted a run at a time: neighbours share a cell more often than not, and a
-  // run's totals kept apart spare each pixel a wait for the previous one's update of the cell.
-  // A run is told by the colour's top five bits on each channel, its cell found at its end.
-  constexpr uint32_t kCellBits = 0xF8F8F8;
-  uint32_t run_colour = 0;
-  uint32_t run_count = 0;
-  uint32_t run_sum[3] = {0, 0, 0};  // a run is at most one row
-  const auto end_run = [&] {
-    if (run_count == 0) return;
-    const int cell = CellOf(run_colour);
-    CellTotals& totals = cells_[static_cast<size_t>(cell)];
-    if (totals.count == 0) occupied_.push_back(static_cast<uint16_t>(cell));
-    totals.count += run_count;
-    for (int c = 0; c < 3; ++c)
-      totals.sum[c] += run_sum[c];
-    run_count = 0;
-    run_sum[0] = run_sum[1] = run_sum[2] = 0;
-  };
   for (int32_t y = area.top; y < area.bottom; ++y) {
     const uint32_t* row = rgb + static_cast<size_t>(y) * pitch;
-    for (int32_t x = area.left; x < area.right; ++x) {
-      const uint32_t colour = row[x];
-      if (((colour ^ run_colour) & kCellBits) != 0) {
-        end_run();
-        run_colour = colour;
-      }
-      ++run_count;
-      run_sum[0] += RedOf(colour);
-      run_sum[1] += GreenOf(colour);
-      run_sum[2] += BlueOf(colour);
-    }
-    end_run();
+    Run run;  // at most one row, so that its sums fit
+    int32_t x = area.left;
+#if defined(__SSE2__)
+    x = CountRowInFours(run, row, x, area.right);
+#endif
+    for (; x < area.right; ++x)
+      CountPixel(run, row[x]);
+    EndRun(run);
   }
 }
 
@@ -293,29 +340,52 @@ void Quantiser::MakePalette(const uint32_t* rgb, size_t pitch, const Rect& area)
     uint32_t mean[3];
     for (int c = 0; c < 3; ++c) {
       mean[c] = static_cast<uint32_t>((sum[c] + n / 2) / n);
-      entry_channel_[c][i] = static_cast<int16_t>(mean[c]);
       entry_side_[i][c] = static_cast<int16_t>(box.high[c] - box.low[c] + 1);
     }
     palette_[i] = MakeRgb(mean[0], mean[1], mean[2]);
+    by_green_[i] = SortedEntry{static_cast<int16_t>(mean[0]), static_cast<int16_t>(mean[1]),
+                               static_cast<int16_t>(mean[2]), static_cast<uint16_t>(i)};
   }
+  std::sort(by_green_, by_green_ + count_,
+            [](const SortedEntry& a, const SortedEntry& b) { return a.green < b.green; });
   served_ = 0;
   made_fit_ = MeasureFit(rgb, pitch, area);
 }
 
 uint16_t Quantiser::NearestEntry(int cell) {
-  const int16_t centre[3] = {static_cast<int16_t>(CellCoordinate(cell, 0) * 8 + 4),
-                             static_cast<int16_t>(CellCoordinate(cell, 1) * 8 + 4),
-                             static_cast<int16_t>(CellCoordinate(cell, 2) * 8 + 4)};
+  const int32_t red = CellCoordinate(cell, 0) * 8 + 4;
+  const int32_t green = CellCoordinate(cell, 1) * 8 + 4;
+  const int32_t blue = CellCoordinate(cell, 2) * 8 + 4;
   // The squared distance above the entry's index: the least is the nearest entry, the lowest
-  // index on ties. A loop the compiler runs on several entries at once (the channels apart, in
-  // 16 bits).
-  int32_t best = INT32_MAX;
-  for (int i = 0; i < count_; ++i) {
-    const int16_t dr = static_cast<int16_t>(entry_channel_[0][i] - centre[0]);
-    const int16_t dg = static_cast<int16_t>(entry_channel_[1][i] - centre[1]);
-    const int16_t db = static_cast<int16_t>(entry_channel_[2][i] - centre[2]);
-    const int32_t key = ((dr * dr + dg * dg + db * db) << 8) | i;
-    best = std::min(best, key);
+  // index on ties. The entries are searched in order of green from the cell's green outwards,
+  // each way until the green difference alone is more than the best distance.
+  uint32_t best = 0xFFFFFFFF;
+  const auto distance = [&](const SortedEntry& e) {
+    const int32_t dr = e.red - red, dg = e.green - green, db = e.blue - blue;
+    return (static_cast<uint32_t>(dr * dr + dg * dg + db * db) << 8) | e.index;
+  };
+  int up = static_cast<int>(
+      std::lower_bound(by_green_, by_green_ + count_, green,
+                       [](const SortedEntry& e, int32_t g) { return e.green < g; }) -
+      by_green_);
+  int down = up - 1;
+  while (up < count_ || down >= 0) {
+    if (up < count_) {
+      const int32_t dg = by_green_[up].green - green;
+      if ((static_cast<uint32_t>(dg * dg) << 8) > best) {
+        up = count_;
+      } else {
+        best = std::min(best, distance(by_green_[up++]));
+      }
+    }
+    if (down >= 0) {
+      const int32_t dg = green - by_green_[down].green;
+      if ((static_cast<uint32_t>(dg * dg) << 8) > best) {
+        down = -1;
+      } else {
+        best = std::min(best, distance(by_green_[down--]));
+      }
+    }
   }
   const auto entry = static_cast<uint16_t>(best & 0xFF);
   cell_entry_[static_cast<size_t>(cell)] = entry;

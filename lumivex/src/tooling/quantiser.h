@@ -58,12 +58,22 @@ class Quantiser {
     uint32_t count;
   };
 
+  // Pixels of one cell next to each other in a row, not yet in the cell's totals.
+  struct Run {
+    uint32_t colour = 0;  // one of them
+    uint32_t count = 0;
+    uint32_t sum[3] = {0, 0, 0};
+  };
+
   bool QuantiseExactly(const uint32_t* rgb, size_t pitch, const Rect& area, uint8_t* out,
                        uint32_t palette[256], int* count);
   Fit MeasureFit(const uint32_t* rgb, size_t pitch, const Rect& area);
   bool PaletteStillFits(const Fit& fit) const;
   void MakePalette(const uint32_t* rgb, size_t pitch, const Rect& area);
   void CountCells(const uint32_t* rgb, size_t pitch, const Rect& area);
+  void EndRun(Run& run);
+  void CountPixel(Run& run, uint32_t colour);
+  int32_t CountRowInFours(Run& run, const uint32_t* row, int32_t x, int32_t end);
   void ShrinkBox(Box& box);
   void CutBoxes();
   void SplitBox(Box& box, Box* upper);
@@ -76,12 +86,16 @@ class Quantiser {
   uint32_t exact_keys_[512] = {};
   uint8_t exact_index_[512] = {};
 
-  // The median cut's palette (count_ entries, 0 before the first), its entries' channels apart
-  // for the nearest-entry search, and each entry's box size in cells on each channel (the
+  // The median cut's palette (count_ entries, 0 before the first), its entries in order of
+  // green for the nearest-entry search, and each entry's box size in cells on each channel (the
   // dither's strength).
+  struct SortedEntry {
+    int16_t red, green, blue;
+    uint16_t index;
+  };
   uint32_t palette_[256] = {};
   int count_ = 0;
-  int16_t entry_channel_[3][256] = {};
+  SortedEntry by_green_[256] = {};
   // Four lanes, the last 0, for the four-pixel mapping.
   int16_t entry_side_[256][4] = {};
   // The palette's fit to the frame it was made from, and how many frames it has served since.
