@@ -198,6 +198,9 @@ bool GifWriter::Open(const std::string& path, std::string* error) {
     *error = std::strerror(errno);
     return false;
   }
+  // A frame of a true-colour recording is tens of kilobytes: written in pieces of 64 KiB, not of
+  // the usual few.
+  std::setvbuf(file_, nullptr, _IOFBF, size_t{64} << 10);
   path_ = path;
   int code = 0;
   gif_ = EGifOpen(this, &GifWriter::Write, &code);
