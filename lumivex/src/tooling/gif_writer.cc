@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 
 namespace lumivex {
@@ -42,84 +43,106 @@ void GifLzwEncoder::Begin(int min_code_size) {
   clear_code_ = 1u << min_code_size;
   bits_ = 0;
   bit_count_ = 0;
-  blocks_.clear();
-  block_start_ = 0;
+  raw_size_ = 0;
   current_ = -1;
   Reset();
-  Reserve(8);
+  Reserve(1);
   Write(clear_code_);
 }
 
 void GifLzwEncoder::Reset() {
   last_code_ = clear_code_ + 1;  // the end code
   code_width_ = min_code_size_ + 1;
-  // Epochs use the bits above the key's 21; when they run out the table is emptied for real.
-  if (++epoch_ == 1u << 11) {
-    std::fill(std::begin(keys_), std::end(keys_), 0u);
-    epoch_ = 1;
+  if (table_.empty() || ++generation_ == 4096) {
+    table_.assign(size_t{1} << kTableBits, 0);
+    generation_ = 1;
   }
 }
 
 void GifLzwEncoder::Reserve(size_t codes) {
-  // A code is at most 12 bits, and every 255 bytes take a length byte.
-  const size_t room = blocks_.size() + codes * 2 + 16;
-  if (blocks_.capacity() < room) blocks_.reserve(room * 2);
+  // A code is at most 12 bits; the bits still held take at most 8 bytes more.
+  const size_t room = raw_size_ + codes * 2 + 16;
+  if (raw_.size() < room) raw_.resize(std::max(room, raw_.size() * 2));
 }
 
-// Appends a byte to the sub-blocks, starting a new one after every 255.
-inline void GifLzwEncoder::Put(uint8_t byte) {
-  if (blocks_.size() == block_start_) blocks_.push_back(0);  // the next block's length
-  blocks_.push_back(byte);
-  if (++blocks_[block_start_] == 255) block_start_ = blocks_.size();
-}
-
-inline void GifLzwEncoder::Write(uint32_t code) {
+void GifLzwEncoder::Write(uint32_t code) {
   bits_ |= static_cast<uint64_t>(code) << bit_count_;
   bit_count_ += code_width_;
   while (bit_count_ >= 8) {
-    Put(static_cast<uint8_t>(bits_));
+    raw_[raw_size_++] = static_cast<uint8_t>(bits_);
     bits_ >>= 8;
     bit_count_ -= 8;
   }
 }
 
 void GifLzwEncoder::Add(const uint8_t* pixels, size_t count) {
-  Reserve(count);
+  if (count == 0) return;
+  // Each pixel ends at most one string, and a table that fills up adds a clear code.
+  Reserve(count + count / 1024 + 2);
   size_t i = 0;
-  if (current_ < 0 && count > 0) current_ = pixels[i++];
-  uint32_t tag = epoch_ << 21;
+  if (current_ < 0) current_ = pixels[i++];
+  // The loop keeps the encoder's state in locals: its byte stores could otherwise be taken to
+  // change the members.
+  uint32_t current = static_cast<uint32_t>(current_);
+  uint32_t last_code = last_code_;
+  uint32_t width = static_cast<uint32_t>(code_width_);
+  uint64_t bits = bits_;
+  uint32_t bit_count = static_cast<uint32_t>(bit_count_);
+  uint8_t* out = raw_.data() + raw_size_;
+  uint32_t* table = table_.data();
+  // Each code goes in with one unconditional store of eight bytes (the buffer keeps room for
+  // them), the whole bytes it completed are kept, and the rest stay in `bits`.
+  const auto write = [&](uint32_t code) {
+    bits |= static_cast<uint64_t>(code) << bit_count;
+    bit_count += width;
+    for (int b = 0; b < 8; ++b)
+      out[b] = static_cast<uint8_t>(bits >> (8 * b));
+    const uint32_t whole = bit_count >> 3;
+    out += whole;
+    bits >>= 8 * whole;
+    bit_count &= 7;
+  };
+  constexpr uint32_t kMask = (1u << kTableBits) - 1;
+  uint32_t generation = generation_ << 20;
   for (; i < count; ++i) {
     const uint32_t value = pixels[i];
-    const uint32_t key = ((static_cast<uint32_t>(current_) << 8) | value) + 1;
-    uint32_t slot = (key * 2654435761u) >> (32 - 14);
-    for (;;) {
-      const uint32_t stored = keys_[slot];
-      if (stored == (key | tag)) {
-        current_ = codes_[slot];
-        break;
-      }
-      if ((stored & ~0x1FFFFFu) != tag) {
-        // Not found: the string so far is written, and the one with this value becomes a code.
-        Write(static_cast<uint32_t>(current_));
-        ++last_code_;
-        keys_[slot] = key | tag;
-        codes_[slot] = static_cast<uint16_t>(last_code_);
-        if (last_code_ >= (1u << code_width_) && code_width_ < 12) ++code_width_;
-        if (last_code_ == 4095) {
-          Write(clear_code_);
-          Reset();
-          tag = epoch_ << 21;
-        }
-        current_ = static_cast<int32_t>(value);
-        break;
-      }
-      slot = (slot + 1) & (kTableSize - 1);
+    // The slot: the code matched so far, moved by the value spread over the whole table. The
+    // value's part is ready early; the code comes from the previous pixel's look-up, and one
+    // exclusive-or is all that lies between that look-up and this one.
+    const uint32_t slot = ((value * 0x9E5u) & kMask) ^ current;
+    const uint32_t tag = generation | (value << 12);
+    const uint32_t entry = table[slot];
+    if ((entry ^ tag) < 4096) {
+      current = entry & 0xFFF;
+      continue;
     }
+    // Not found: the string so far is written, and the one with this value becomes a code, in
+    // the slot whatever was there (a string pushed out is given a new code if it comes again).
+    write(current);
+    ++last_code;
+    table[slot] = tag | last_code;
+    if (last_code >= (1u << width) && width < 12) ++width;
+    if (last_code == 4095) {
+      write(clear_code_);
+      last_code_ = last_code;
+      Reset();
+      table = table_.data();
+      generation = generation_ << 20;
+      last_code = last_code_;
+      width = static_cast<uint32_t>(code_width_);
+    }
+    current = value;
   }
+  current_ = static_cast<int32_t>(current);
+  last_code_ = last_code;
+  code_width_ = static_cast<int>(width);
+  bits_ = bits;
+  bit_count_ = static_cast<int>(bit_count);
+  raw_size_ = static_cast<size_t>(out - raw_.data());
 }
 
 const std::vector<uint8_t>& GifLzwEncoder::Finish() {
-  Reserve(4);
+  Reserve(2);
   if (current_ >= 0) {
     Write(static_cast<uint32_t>(current_));
     // The reader counts a code for the string just written, as for every other: the end code
@@ -128,9 +151,18 @@ const std::vector<uint8_t>& GifLzwEncoder::Finish() {
     if (last_code_ >= (1u << code_width_) && code_width_ < 12) ++code_width_;
   }
   Write(clear_code_ + 1);
-  if (bit_count_ > 0) Put(static_cast<uint8_t>(bits_));
+  if (bit_count_ > 0) raw_[raw_size_++] = static_cast<uint8_t>(bits_);
   bits_ = 0;
   bit_count_ = 0;
+  // Sub-blocks of 255 bytes, the last one shorter.
+  blocks_.clear();
+  blocks_.reserve(raw_size_ + raw_size_ / 255 + 1);
+  for (size_t at = 0; at < raw_size_; at += 255) {
+    const size_t length = std::min<size_t>(255, raw_size_ - at);
+    blocks_.push_back(static_cast<uint8_t>(length));
+    blocks_.insert(blocks_.end(), raw_.begin() + static_cast<ptrdiff_t>(at),
+                   raw_.begin() + static_cast<ptrdiff_t>(at + length));
+  }
   return blocks_;
 }
 
@@ -166,6 +198,9 @@ bool GifWriter::Open(const std::string& path, std::string* error) {
     *error = std::strerror(errno);
     return false;
   }
+  // A frame of a true-colour recording is tens of kilobytes: written in pieces of 64 KiB, not of
+  // the usual few.
+  std::setvbuf(file_, nullptr, _IOFBF, size_t{64} << 10);
   path_ = path;
   int code = 0;
   gif_ = EGifOpen(this, &GifWriter::Write, &code);

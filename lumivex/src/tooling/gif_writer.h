@@ -23,7 +23,7 @@ struct GifFileType;
 namespace lumivex {
 
 // The GIF's variable-length LZW: pixel values in, the image's data sub-blocks out (each a length
-// byte and up to 255 bytes). The tables are kept from one image to the next.
+// byte and up to 255 bytes). The buffers are kept from one image to the next.
 class GifLzwEncoder {
  public:
   // Starts an image whose pixel values are below 2^min_code_size (2 to 8).
@@ -33,9 +33,16 @@ class GifLzwEncoder {
   const std::vector<uint8_t>& Finish();
 
  private:
-  static constexpr int kTableSize = 1 << 14;
+  // The string table: one slot per hash of a string, 32768 of them for at most 4096 codes, so
+  // that finding a string is one load and one comparison. A string's slot is its prefix code
+  // (below 4096) moved by a spread of its last value, so the slot and that value tell the prefix:
+  // a slot holds the table's generation (12 bits) and the last value (8 bits) above the string's
+  // code (12 bits). Emptying the table starts a generation, and the slots of earlier ones match
+  // nothing (generation 0, a slot never used, is never current). A string whose slot was taken
+  // by a later one is not found again and gets a second code: the reader builds its table from
+  // the codes it reads, so that costs a little compression and nothing else.
+  static constexpr int kTableBits = 15;
   void Reserve(size_t codes);
-  void Put(uint8_t byte);
   void Write(uint32_t code);
   void Reset();
 
@@ -44,15 +51,15 @@ class GifLzwEncoder {
   uint32_t last_code_ = 5;  // the code given to the newest string
   int code_width_ = 3;
   int32_t current_ = -1;  // the code of the string matched so far, -1 before the first pixel
-  // Strings: (prefix code << 8 | next value) + 1 with the epoch from bit 21 up, and their codes.
-  // A new epoch empties the table without touching it.
-  uint32_t keys_[kTableSize] = {};
-  uint16_t codes_[kTableSize] = {};
-  uint32_t epoch_ = 0;
+  std::vector<uint32_t> table_;
+  uint32_t generation_ = 0;
+  // The codes packed into bytes (no sub-blocks yet): bits_ holds those not yet stored, the
+  // lowest first; raw_ has room for them (Reserve) before any is written.
   uint64_t bits_ = 0;
   int bit_count_ = 0;
+  std::vector<uint8_t> raw_;
+  size_t raw_size_ = 0;
   std::vector<uint8_t> blocks_;
-  size_t block_start_ = 0;  // where the block being filled begins (its length byte)
 };
 
 // A colour table of 2, 4, ..., 256 RGB entries (red in the low byte).

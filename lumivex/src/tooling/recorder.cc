@@ -269,14 +269,17 @@ class Recording final : public tools::Listener {
     return buffer->data();
   }
 
-  void WriteFrame(const Frame& frame, int delay) {
-    const ShownPage& page = frame.page;
+  void WriteFrame(Frame& frame, int delay) {
+    ShownPage& page = frame.page;
     Rect area;
     const uint32_t* rgb = FrameRgb(page, &next_source_);
+    // A frame that covers the screen becomes the picture the GIF shows by trading buffers with
+    // source_ once it is written, instead of a copy.
+    const bool covers_screen =
+        gif_.frames() == 0 || (page.width == screen_width_ && page.height == screen_height_);
     if (gif_.frames() == 0) {
       screen_width_ = page.width;
       screen_height_ = page.height;
-      source_.assign(rgb, rgb + static_cast<size_t>(page.width) * static_cast<size_t>(page.height));
       area = Rect{0, 0, page.width, page.height};
     } else {
       // What changed since the last frame, within the screen; the rest of the screen keeps what
@@ -294,8 +297,10 @@ class Recording final : public tools::Listener {
         while (now[right - 1] == before[right - 1])
           --right;
         changed = changed.Union(Rect{left, y, right, y + 1});
-        std::memcpy(before + left, now + left,
-                    static_cast<size_t>(right - left) * sizeof(uint32_t));
+        if (!covers_screen) {
+          std::memcpy(before + left, now + left,
+                      static_cast<size_t>(right - left) * sizeof(uint32_t));
+        }
       }
       // A frame that changes nothing still takes its time: one pixel, as it was.
       area = changed.Empty() ? Rect{0, 0, 1, 1} : changed;
@@ -318,6 +323,7 @@ class Recording final : public tools::Listener {
                               static_cast<size_t>(width), GifColours{std::max(count, 2), palette},
                               delay, &error);
     }
+    if (covers_screen) std::swap(source_, page.indexed ? next_source_ : page.rgb);
     if (!written) {
       Stop("ends: " + error);
       return;
@@ -354,7 +360,8 @@ class Recording final : public tools::Listener {
   Clock::time_point first_time_;
   int32_t screen_width_ = 0;
   int32_t screen_height_ = 0;
-  std::vector<uint32_t> source_;       // the picture the GIF shows so far, before quantising
+  // The picture the GIF shows so far, before quantising, screen_width_ x screen_height_.
+  std::vector<uint32_t> source_;
   std::vector<uint32_t> next_source_;  // a palette frame being written, as RGB
   std::vector<uint8_t> indices_;
 };
