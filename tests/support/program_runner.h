@@ -24,8 +24,8 @@ struct RunOptions {
   std::chrono::milliseconds time_limit{20000};
 };
 
-// Runs build/bin/<name> (or the program at an absolute path) with LUMIVEX_BACKEND=headless (unless given), a fresh working directory
-// and the options.
+// Runs build/bin/<name> (or the program at an absolute path) with LUMIVEX_BACKEND=headless (unless
+// given), a fresh working directory and the options.
 RunResult RunProgram(const std::string& name, const RunOptions& options);
 
 // Runs a program whose window cannot be opened (the SDL backend without any display) and checks

@@ -261,6 +261,6 @@ extern HookProcedure KeyboardHook;
 extern HookProcedure MouseHook;
 
 // Text, shapes, and images and pictures, in headers of their own.
-#include <lumivex/text.h>
-#include <lumivex/shapes.h>
 #include <lumivex/images.h>
+#include <lumivex/shapes.h>
+#include <lumivex/text.h>
