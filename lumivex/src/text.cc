@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
 #include "canvas_state.h"
 #include "platform/raster/coverage_writer.h"
@@ -70,24 +69,8 @@ struct Frame {
 };
 
 Frame FrameOf(uint16_t direction) {
-  double c = 1, s = 0;  // exact for the quarter turns
-  switch (direction % 360) {
-    case 0:
-      break;
-    case 90:
-      c = 0, s = 1;
-      break;
-    case 180:
-      c = -1, s = 0;
-      break;
-    case 270:
-      c = 0, s = -1;
-      break;
-    default:
-      c = std::cos((direction % 360) * std::numbers::pi / 180.0);
-      s = std::sin((direction % 360) * std::numbers::pi / 180.0);
-      break;
-  }
+  double c = 1, s = 0;
+  text::DirectionCosSin(direction % 360, c, s);
   // Counterclockwise on the screen, whose y axis points down.
   return Frame{c, -s, s, c};
 }

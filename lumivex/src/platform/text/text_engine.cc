@@ -471,25 +471,8 @@ const LineLayout* Engine::LayOut(const TextStyle& style, const char* text, size_
   italic_ = style.italic;
   if (direction_ != style.direction || rotation_.xx == 0) {
     direction_ = style.direction;
-    // Exact for the quarter turns.
     double c = 1, s = 0;
-    switch (direction_) {
-      case 0:
-        break;
-      case 90:
-        c = 0, s = 1;
-        break;
-      case 180:
-        c = -1, s = 0;
-        break;
-      case 270:
-        c = 0, s = -1;
-        break;
-      default:
-        c = std::cos(direction_ * std::numbers::pi / 180.0);
-        s = std::sin(direction_ * std::numbers::pi / 180.0);
-        break;
-    }
+    DirectionCosSin(direction_, c, s);
     rotation_ = FT_Matrix{static_cast<FT_Fixed>(std::lround(c * 65536)),
                           static_cast<FT_Fixed>(std::lround(-s * 65536)),
                           static_cast<FT_Fixed>(std::lround(s * 65536)),
@@ -665,6 +648,27 @@ double LastEmSize() {
 
 std::string LastFacePath() {
   return TheEngine().face_path();
+}
+
+void DirectionCosSin(int32_t degrees, double& c, double& s) {
+  switch (degrees) {
+    case 0:
+      c = 1, s = 0;
+      break;
+    case 90:
+      c = 0, s = 1;
+      break;
+    case 180:
+      c = -1, s = 0;
+      break;
+    case 270:
+      c = 0, s = -1;
+      break;
+    default:
+      c = std::cos(degrees * std::numbers::pi / 180.0);
+      s = std::sin(degrees * std::numbers::pi / 180.0);
+      break;
+  }
 }
 
 }  // namespace lumivex::text

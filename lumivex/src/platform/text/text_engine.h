@@ -25,6 +25,10 @@
 
 namespace lumivex::text {
 
+// The cosine and sine of a direction in degrees counterclockwise (0..359), exact for the quarter
+// turns.
+void DirectionCosSin(int32_t degrees, double& c, double& s);
+
 struct TextStyle {
   const std::string* family = nullptr;  // the font slot's name
   int32_t cell_height = 16;             // pixels, at least 1
