@@ -255,6 +255,16 @@ void FillInterior(const Writer& writer, const Rect& clip, const EllipseBox& e,
   }
 }
 
+// Takes the quarter rows that the clip shows into `rows` and fills the interior from them (within
+// the wedge, when there is one).
+void FillFromRows(DeviceContext& dc, const Rect& box, const Rect& clip, const EllipseBox& e,
+                  const QuarterOutline& outline, std::vector<EllipseRow>& rows,
+                  const Wedge* wedge) {
+  QuarterRowsOf(outline, e, std::max(box.top, clip.top), std::min(box.bottom, clip.bottom), rows);
+  WithBrushWriter(dc,
+                  [&](const auto& writer) { FillInterior(writer, clip, e, outline, rows, wedge); });
+}
+
 // The whole outline of a solid one-pixel pen from the rows: the same pixels DrawThinArc lights,
 // those on the axes once.
 template <typename Writer>
@@ -367,11 +377,7 @@ void DeviceContext::FillEllipse(const Rect& box, RasterScratch& scratch) {
   if (e.Empty()) return;
   const QuarterOutline outline(e.a, e.b);
   std::vector<EllipseRow>& rows = scratch.ellipse_rows;
-  QuarterRowsOf(outline, e, std::max(box.top, clip_bounds_.top),
-                std::min(box.bottom, clip_bounds_.bottom), rows);
-  WithBrushWriter(*this, [&](const auto& writer) {
-    FillInterior(writer, clip_bounds_, e, outline, rows, nullptr);
-  });
+  FillFromRows(*this, box, clip_bounds_, e, outline, rows, nullptr);
 }
 
 void DeviceContext::Ellipse(const Rect& box, int32_t start_x, int32_t start_y, int32_t end_x,
@@ -389,11 +395,7 @@ void DeviceContext::Ellipse(const Rect& box, int32_t start_x, int32_t start_y, i
   // also end the interior's spans.
   const QuarterOutline outline(e.a, e.b);
   std::vector<EllipseRow>& rows = scratch.ellipse_rows;
-  QuarterRowsOf(outline, e, std::max(box.top, clip_bounds_.top),
-                std::min(box.bottom, clip_bounds_.bottom), rows);
-  WithBrushWriter(*this, [&](const auto& writer) {
-    FillInterior(writer, clip_bounds_, e, outline, rows, nullptr);
-  });
+  FillFromRows(*this, box, clip_bounds_, e, outline, rows, nullptr);
   const uint32_t pen = PixelValue(pen_.colour);
   WithPenWriter(*bitmap_, raster_op_,
                 [&](const auto& writer) { DrawOutlineRows(writer, clip_bounds_, e, rows, pen); });
@@ -408,15 +410,7 @@ void DeviceContext::Pie(const Rect& box, int32_t start_x, int32_t start_y, int32
   const Point start_end = PieRadiusEnd(box, start_x, start_y);
   const Point end_end = PieRadiusEnd(box, end_x, end_y);
   const Wedge wedge(sweep, e.U(start_end.x), e.V(start_end.y), e.U(end_end.x), e.V(end_end.y));
-  {
-    const QuarterOutline outline(e.a, e.b);
-    std::vector<EllipseRow>& rows = scratch.ellipse_rows;
-    QuarterRowsOf(outline, e, std::max(box.top, clip_bounds_.top),
-                  std::min(box.bottom, clip_bounds_.bottom), rows);
-    WithBrushWriter(*this, [&](const auto& writer) {
-      FillInterior(writer, clip_bounds_, e, outline, rows, &wedge);
-    });
-  }
+  FillFromRows(*this, box, clip_bounds_, e, QuarterOutline(e.a, e.b), scratch.ellipse_rows, &wedge);
   if (pen_.style == PenStyle::kNull) return;
 
   // The outline: arc and radii gathered, then written merged.
