@@ -9,18 +9,12 @@
 #include <vector>
 
 #include "array_canvas.h"
+#include "bench_canvas.h"
 #include "testing.h"
 
 namespace {
 
-class OpenCanvasOnce {
- public:
-  OpenCanvasOnce(int16_t driver, int16_t mode) {
-    if (CanvasIsOpen()) CloseCanvas();
-    OpenCanvas(driver, mode, "bench");
-  }
-  ~OpenCanvasOnce() { CloseCanvas(); }
-};
+using bench::OpenCanvasOnce;
 
 // Floor: a bounds-tested store into a page-sized byte array, through a call the compiler cannot
 // inline, with PlotPixel's arguments.

@@ -7,20 +7,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench_canvas.h"
+
 namespace {
 
 constexpr int32_t kWidth = 800, kHeight = 600;
 
-class OpenCanvasOnce {
- public:
-  OpenCanvasOnce() {
-    setenv("LUMIVEX_BACKEND", "headless", 0);
-    if (CanvasIsOpen()) CloseCanvas();
-    int16_t driver = 3, mode = 6;
-    OpenCanvas(driver, mode, "bench");
-  }
-  ~OpenCanvasOnce() { CloseCanvas(); }
-};
+using bench::OpenCanvasOnce;
 
 // Floor: an x-major line from (x0, y0) with dx >= dy >= 0, one pixel per column with an error
 // term, plus the end pixel, into a plain array.

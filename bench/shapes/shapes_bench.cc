@@ -18,22 +18,17 @@
 #include <random>
 #include <vector>
 
+#include "bench_canvas.h"
 #include "testing.h"
 
 namespace {
 
 constexpr int32_t kWidth = 800, kHeight = 600;
 
-class OpenCanvasOnce {
+// Drawing on the hidden page 1 of an 800 x 600 canvas of 256 colours.
+class OpenCanvasOnce : public bench::OpenCanvasOnce {
  public:
-  OpenCanvasOnce() {
-    setenv("LUMIVEX_BACKEND", "headless", 0);
-    if (CanvasIsOpen()) CloseCanvas();
-    int16_t driver = 3, mode = 6;
-    OpenCanvas(driver, mode, "bench");
-    SetDrawPage(1);
-  }
-  ~OpenCanvasOnce() { CloseCanvas(); }
+  OpenCanvasOnce() : bench::OpenCanvasOnce(3, 6, 1) {}
 };
 
 int32_t CountPainted(int page, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {

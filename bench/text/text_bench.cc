@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_canvas.h"
 #include "canvas_state.h"
 #include "platform/text/text_engine.h"
 
@@ -58,17 +59,12 @@ constexpr int32_t kWidth = 640, kHeight = 480;
 constexpr const char* kLine = "The quick brown fox jumps over lazy dogs";  // 40 characters
 constexpr int16_t kX = 20, kY = 200;
 
-class OpenCanvasOnce {
+// Drawing on the hidden page 1 of a 640 x 480 canvas, in face 3 at 16 pixels.
+class OpenCanvasOnce : public bench::OpenCanvasOnce {
  public:
-  explicit OpenCanvasOnce(int16_t driver) {
-    setenv("LUMIVEX_BACKEND", "headless", 0);
-    if (CanvasIsOpen()) CloseCanvas();
-    int16_t mode = 4;
-    OpenCanvas(driver, mode, "bench");
+  explicit OpenCanvasOnce(int16_t driver) : bench::OpenCanvasOnce(driver, 4, 1) {
     SetTextStyle(3, 0, 16);
-    SetDrawPage(1);
   }
-  ~OpenCanvasOnce() { CloseCanvas(); }
 };
 
 // The line's glyph images and where they land, taken from the library's own caches.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench_canvas.h"
 #include "blossom_trees.h"
 #include "branch_drawing.h"
 #include "windy_trees.h"
@@ -19,15 +20,7 @@ constexpr uint32_t kTreeSeed = 2026;         // blossom_trees seeds from the tic
 constexpr char kTicks[] = "2026";            // windy_trees draws its tree seed from the tick count
 constexpr int16_t kMaxX = 799, kMaxY = 599;  // the 800 x 600 canvas of both programs
 
-class OpenCanvasOnce {
- public:
-  OpenCanvasOnce() {
-    if (CanvasIsOpen()) CloseCanvas();
-    int16_t driver = 3, mode = 6;
-    OpenCanvas(driver, mode, "bench");
-  }
-  ~OpenCanvasOnce() { CloseCanvas(); }
-};
+using bench::OpenCanvasOnce;
 
 // Floor: the line routine's and the blossom's conversions, the results stored in arrays.
 struct ArraySink {
