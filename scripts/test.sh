@@ -8,7 +8,9 @@
 # corpus, then the script parser, then the PNG reader. LUMIVEX_TEST_VARIANTS picks a subset
 # ("release asan tsan fuzz" by default); LUMIVEX_FUZZ_SECONDS sets the drawing API's fuzzing time
 # (the parser and the PNG reader get a quarter of it each). Every variant builds with warnings as
-# errors. scripts/busy_suite.sh runs the release suite again and again on busy cores.
+# errors. scripts/busy_suite.sh runs the release suite again and again on busy cores. The "web"
+# variant (not in the default list) builds the web site once (scripts/web.sh build) and runs the
+# tests labelled "web" against it: every program in headless Chromium beside its native run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -33,12 +35,18 @@ for variant in $variants; do
       # The Release build users get, without the benchmarks (scripts/bench.sh builds those).
       configure build -DCMAKE_BUILD_TYPE=Release -DLUMIVEX_BUILD_BENCH=OFF
       cmake --build build -j "$jobs"
-      ctest --test-dir build --output-on-failure -j "$jobs"
+      ctest --test-dir build --output-on-failure -j "$jobs" -LE web
+      ;;
+    web)
+      scripts/web.sh build
+      configure build -DCMAKE_BUILD_TYPE=Release -DLUMIVEX_BUILD_BENCH=OFF
+      cmake --build build -j "$jobs"
+      ctest --test-dir build --output-on-failure -j "$jobs" -L web
       ;;
     asan)
       configure build-asan "${sanitizer_flags[@]}" -DLUMIVEX_SANITIZE=address
       cmake --build build-asan -j "$jobs"
-      ctest --test-dir build-asan --output-on-failure -j "$jobs"
+      ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE web
       ;;
     tsan)
       configure build-tsan "${sanitizer_flags[@]}" -DLUMIVEX_SANITIZE=thread

@@ -84,19 +84,23 @@ struct AxisPlace {
   double g;  // f - 1, offset from the high corner
 };
 
-// [v] with halves to even, as a signed 32-bit cell number. Adding and taking away 1.5 * 2^63
-// rounds v to an integer in the default rounding mode (to nearest, ties to even), since the sum
-// lies where Extended's unit in the last place is 1. The integer goes through double, which
-// holds it exactly, because a direct conversion of an Extended to an integer switches the x87
-// rounding mode twice, which costs more than the rest of the cell's arithmetic. Beyond 2^52 in
-// magnitude, and for NaN, the cell is 0: the result is meaningless there but defined, and no
+// [v] with halves to even, as a signed 32-bit cell number. With a 64-bit mantissa, adding and
+// taking away 1.5 * 2^63 rounds v to an integer in the default rounding mode (to nearest, ties to
+// even), since the sum lies where Extended's unit in the last place is 1. The integer goes through
+// double, which holds it exactly, because a direct conversion of an Extended to an integer switches
+// the x87 rounding mode twice, which costs more than the rest of the cell's arithmetic. Beyond 2^52
+// in magnitude, and for NaN, the cell is 0: the result is meaningless there but defined, and no
 // table is read out of bounds.
 inline int32_t NearestCell(Extended v) {
-  static_assert(std::numeric_limits<Extended>::digits == 64,
-                "the cell rounding needs Extended with a 64-bit mantissa (x87 long double)");
-  constexpr Extended kRounder = 0x1.8p63L;
-  const auto nearest = static_cast<double>((v + kRounder) - kRounder);
-  return std::fabs(v) < 0x1p52L ? static_cast<int32_t>(static_cast<int64_t>(nearest)) : 0;
+  if constexpr (std::numeric_limits<Extended>::digits == 64) {
+    constexpr Extended kRounder = 0x1.8p63L;
+    const auto nearest = static_cast<double>((v + kRounder) - kRounder);
+    return std::fabs(v) < 0x1p52L ? static_cast<int32_t>(static_cast<int64_t>(nearest)) : 0;
+  } else {
+    // An Extended of another width (the web build's) rounds the same way through rint.
+    if (!(std::fabs(v) < 0x1p52L)) return 0;
+    return static_cast<int32_t>(static_cast<int64_t>(static_cast<double>(std::rint(v))));
+  }
 }
 
 inline AxisPlace PlaceOnAxis(double c) {
