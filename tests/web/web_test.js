@@ -32,9 +32,6 @@ const bin = path.resolve(option('--bin') || path.join(root, 'build', 'bin'));
 const keyEcho = path.resolve(option('--key-echo') || path.join(root, 'build', 'tests', 'key_echo'));
 const ticks = '2026';
 
-// Pixels allowed to differ between a web shot and the native one, by shot (none elsewhere).
-const allowedDifferences = JSON.parse(fs.readFileSync(path.join(__dirname, 'allowed_differences.json'), 'utf8'));
-
 function skip(reason) {
   console.log('skipped: ' + reason);
   process.exit(77);
@@ -61,7 +58,7 @@ function runNative(name, scriptText, input) {
   const started = process.hrtime.bigint();
   const run = spawnSync(name === 'key_echo' ? keyEcho : path.join(bin, name), [], {
     env: { ...process.env, LUMIVEX_BACKEND: 'headless', LUMIVEX_SCRIPT: script, LUMIVEX_TICKS: ticks },
-    input: input || '', timeout: 240000, encoding: 'buffer',
+    input: Buffer.from(input || ''), timeout: 240000,
   });
   const seconds = Number(process.hrtime.bigint() - started) / 1e9;
   if (run.status !== 0) throw new Error(`native ${name} ended with ${run.status} ${run.signal || ''}: ${run.stderr}`);
@@ -115,11 +112,11 @@ async function demo(context, name) {
       console.log(`${name}: ${file} identical`);
       continue;
     }
+    // The same picture may still be written differently; the pixels tell.
     const count = differingPixels(web, bytes);
-    const allowed = allowedDifferences[file] || 0;
-    console.log(`${name}: ${file} differs in ${count} pixels (allowed ${allowed})`);
-    check(count <= allowed, `${name}: ${file} differs from the native shot in ${count} pixels`);
-    if (count > allowed && process.env.LUMIVEX_WEB_KEEP) {
+    console.log(`${name}: ${file} differs in ${count} pixels`);
+    check(count === 0, `${name}: ${file} differs from the native shot in ${count} pixels`);
+    if (count > 0 && process.env.LUMIVEX_WEB_KEEP) {
       fs.writeFileSync(path.join(process.env.LUMIVEX_WEB_KEEP, 'web-' + file), web);
       fs.writeFileSync(path.join(process.env.LUMIVEX_WEB_KEEP, 'native-' + file), bytes);
     }
@@ -260,9 +257,10 @@ async function stdin(context) {
   const native = runNative('iterated_maps', fs.readFileSync(path.join(root, 'scripts', 'demos', 'iterated_maps.script'), 'utf8'), answers.join('\n') + '\n');
   const page = await context.browser.newPage();
   await page.goto(context.url + `iterated_maps.html?script=demos/iterated_maps.script&ticks=${ticks}`);
-  for (const answer of answers) {
-    // A prompt is on the page (it ends without a line end) before the answer goes in.
-    await page.waitFor(`window.lumivex && window.lumivex.output.length > ${await page.evaluate('window.lumivex ? window.lumivex.output.length : 0')} && !window.lumivex.output.endsWith('\\n')`, 20000, 'a prompt');
+  for (const [i, answer] of answers.entries()) {
+    // The menu (the map's number is asked without a prompt), then each prompt (which ends
+    // without a line end), is on the page before the answer goes in.
+    await page.waitFor(i === 0 ? "window.lumivex && window.lumivex.output.includes('7.')" : "!window.lumivex.output.endsWith('\\n')", 20000, 'a prompt');
     await page.evaluate(`(() => { const input = document.getElementById('lumivex-input'); input.focus(); input.value = ${JSON.stringify(answer)}; })()`);
     await page.key('keyDown', { key: 'Enter', code: 'Enter', keyCode: 13, text: '\r' });
     await page.key('keyUp', { key: 'Enter', code: 'Enter', keyCode: 13 });
