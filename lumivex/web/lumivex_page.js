@@ -8,15 +8,17 @@
 // pixels per canvas pixel; by default the screen's whole pixel ratio).
 //
 // For tests, window.lumivex holds: shots (each saved picture's file name to its PNG bytes in
-// base64), opened (true once a canvas window has been shown), exitStatus (the program's exit
-// status once it has ended), output (what it wrote to standard output and error), and the
-// serial, title and size of the window.
+// base64) and shotTimes (when each was saved, in milliseconds of performance.now()), opened (true
+// once a canvas window has been shown), exitStatus (the program's exit status once it has
+// ended), output (what it wrote to standard output and error), and the serial, title and size
+// of the window.
 (function () {
   'use strict';
   const config = window.LUMIVEX_PAGE || {};
   const params = new URLSearchParams(location.search);
   const lumivex = (window.lumivex = {
     shots: {},
+    shotTimes: {},
     opened: false,
     exitStatus: undefined,
     output: '',
@@ -261,7 +263,9 @@
       stdout: writeByte,
       stderr: writeByte,
       lumivexPictureSaved: function (path, bytes) {
-        lumivex.shots[path.split('/').pop()] = base64(bytes);
+        const name = path.split('/').pop();
+        lumivex.shots[name] = base64(bytes);
+        lumivex.shotTimes[name] = performance.now();
       },
       onRuntimeInitialized: function () {
         module = window.Module;

@@ -7,8 +7,9 @@
 // waits on real time; every shot compared with the native run's), keys (a table of keys sent as
 // real page key events read back as the native program reads them from the script's keys),
 // mouse, stdin (iterated_maps answering its prompts typed into the page), close (the page's close
-// control ends a program, which closes cleanly). Exits 77 (skipped) when the site or Chromium is
-// missing.
+// control ends a program, which closes cleanly); time:NAME (a measurement, not a test: the time
+// between two shots in the page and natively). Exits 77 (skipped) when the site or Chromium is
+// missing. LUMIVEX_WEB_KEEP=DIR keeps both pictures of a shot that differs.
 'use strict';
 
 const { spawn, spawnSync } = require('child_process');
@@ -247,7 +248,20 @@ async function mouse(context) {
     check(line === `m ${x} ${y} ${buttons}`, `mouse at (${x}, ${y}) with buttons ${buttons}: the program read "${line}"`);
     if (buttons) await page.mouse('mouseReleased', px, py, { button: buttons === 1 ? 'left' : 'right', buttons: 0, clickCount: 1 });
   }
-  console.log(`mouse: ${cases.length} places compared`);
+  // The wheel reports the pointer in screen pixels: two turns 10 and 7 canvas pixels apart read
+  // 10 and 7 screen pixels apart.
+  const wheelReadings = [];
+  for (const [x, y] of [[100, 50], [110, 57]]) {
+    const [px, py] = await pagePoint(page, x, y);
+    await page.mouse('mouseWheel', px, py, { deltaY: -100 });
+    await pressKey(page, [K('m', 'KeyM', 77, 'm')], 0);
+    expected++;
+    const line = await page.waitFor(`window.lumivex.output.split('\\n').filter((l) => l.startsWith('m '))[${expected - 1}]`, 20000, 'the mouse line');
+    wheelReadings.push(line.split(' ').map(Number));
+  }
+  const [[, x0, y0], [, x1, y1]] = wheelReadings;
+  check(x1 - x0 === 10 && y1 - y0 === 7, `wheel: the program read (${x0}, ${y0}) and (${x1}, ${y1})`);
+  console.log(`mouse: ${cases.length} places and 2 wheel turns compared`);
   await page.close();
 }
 
@@ -288,6 +302,32 @@ async function close(context) {
   await page.close();
 }
 
+// Timing: the time between the two shots of tests/web/scripts/time-NAME.script, in the page
+// and natively (from the files' times), measured the same way on both sides.
+async function time(context, name) {
+  const scriptFile = path.join(__dirname, 'scripts', `time-${name}.script`);
+  const inputFile = path.join(root, 'scripts', 'demos', name + '.input');
+  const input = fs.existsSync(inputFile) ? fs.readFileSync(inputFile) : null;
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'lumivex-web-time-'));
+  const script = path.join(work, 'run.script');
+  fs.writeFileSync(script, fs.readFileSync(scriptFile, 'utf8').split('@OUT@').join(work));
+  const run = spawnSync(path.join(bin, name), [], {
+    env: { ...process.env, LUMIVEX_BACKEND: 'headless', LUMIVEX_SCRIPT: script, LUMIVEX_TICKS: ticks },
+    input: input || Buffer.alloc(0), timeout: 240000,
+  });
+  check(run.status === 0, `time ${name}: the native program ended with ${run.status}`);
+  const mtime = (i) => fs.statSync(path.join(work, `time-${name}-${i}.png`)).mtimeMs;
+  const native = mtime(1) - mtime(0);
+  fs.rmSync(work, { recursive: true, force: true });
+  const query = `${name}.html?script=tests/time-${name}.script&ticks=${ticks}` + (input ? `&stdin=demos/${name}.input` : '');
+  const page = await openPage(context, query);
+  await waitForExit(page, 300000);
+  const times = await page.evaluate('window.lumivex.shotTimes');
+  await page.close();
+  const web = times[`time-${name}-1.png`] - times[`time-${name}-0.png`];
+  console.log(`time ${name}: ${web.toFixed(0)} ms in the page, ${native.toFixed(0)} ms natively, ${(web / native).toFixed(2)} times`);
+}
+
 async function main() {
   if (!fs.existsSync(path.join(site, 'index.html'))) skip(`no site in ${site} (scripts/web.sh build)`);
   if (typeof WebSocket === 'undefined') skip('node has no WebSocket (run it with --experimental-websocket)');
@@ -303,7 +343,7 @@ async function main() {
   try {
     for (const test of args) {
       const [kind, name] = test.split(':');
-      const run = { demo: () => demo(context, name), keys: () => keys(context), mouse: () => mouse(context), stdin: () => stdin(context), close: () => close(context) }[kind];
+      const run = { demo: () => demo(context, name), time: () => time(context, name), keys: () => keys(context), mouse: () => mouse(context), stdin: () => stdin(context), close: () => close(context) }[kind];
       if (!run) throw new Error('unknown case ' + test);
       await run();
     }

@@ -11,8 +11,16 @@
 #include <cmath>
 #include <cstdint>
 
-// The extended-precision real: long double, with a 64-bit mantissa on x86-64.
-using Extended = long double;
+#if defined(LUMIVEX_EXTENDED_DOUBLE)
+#define LUMIVEX_EXTENDED_REAL double
+#else
+#define LUMIVEX_EXTENDED_REAL long double
+#endif
+
+// The extended-precision real: long double, with a 64-bit mantissa on x86-64. WebAssembly's long
+// double is a 113-bit type done in software, many times slower; the web build makes Extended
+// double (LUMIVEX_EXTENDED_DOUBLE) for the programs whose pictures stay the same with it.
+using Extended = LUMIVEX_EXTENDED_REAL;
 
 // pi to extended precision.
 inline constexpr Extended kPiExtended = 3.141592653589793238462643383279502884L;

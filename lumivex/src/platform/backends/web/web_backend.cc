@@ -49,7 +49,6 @@ namespace lumivex {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 // One frame of the triple buffer: RGBA bytes in memory order, alpha opaque.
 struct Frame {
