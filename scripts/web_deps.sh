@@ -29,9 +29,10 @@ fetch() {  # fetch SOURCE_PACKAGE: unpacks it (Debian's patches applied) in $dep
   fi
   local download=$deps/src/.download-$name
   rm -rf "$download" && mkdir -p "$download"
+  # apt checks the files against the archive's signed index; dpkg-source's own signature check
+  # has no keyring here and only warns.
   (cd "$download" && apt-get "${apt_options[@]}" source --download-only "$name" >/dev/null 2>&1 &&
-    dpkg-source -x --skip-debianization ./*.dsc unpacked >/dev/null 2>&1 ||
-    dpkg-source -x ./*.dsc unpacked >/dev/null)
+    dpkg-source -x ./*.dsc unpacked >/dev/null 2>&1) || { echo "web deps: cannot fetch $name" >&2; exit 1; }
   mv "$download/unpacked" "$deps/src/$name"
   rm -rf "$download"
 }

@@ -296,10 +296,13 @@
   }
 
   if (!window.crossOriginIsolated) {
+    // Without it there is no shared memory, so no threads: the program cannot run.
+    lumivex.error = 'not cross-origin isolated';
     setStatus('this page needs cross-origin isolation: serve it with scripts/web.sh serve');
+  } else {
+    start().catch((error) => {
+      lumivex.error = String(error);
+      setStatus('could not start: ' + error);
+    });
   }
-  start().catch((error) => {
-    lumivex.error = String(error);
-    setStatus('could not start: ' + error);
-  });
 })();
