@@ -209,12 +209,12 @@ function codesByKey(output) {
 
 async function keys(context) {
   let script = 'wait opens 1\n';
-  for (const [spec] of keyTable) script += `wait idle\nkey ${spec}\n`;
+  for (const [name] of keyTable) script += `wait idle\nkey ${name}\n`;
   script += 'wait idle\nclose\n';
   const native = codesByKey(runNative('key_echo', script).stdout);
   const page = await openPage(context, 'key_echo.html');
   for (let i = 0; i < keyTable.length; i++) {
-    const [spec, events, modifiers] = keyTable[i];
+    const [, events, modifiers] = keyTable[i];
     await page.waitFor(`window.lumivex.output.split('\\n').filter((l) => l === '-').length >= ${i + 1}`, 20000, `the codes of ${keyTable[i - 1]?.[0]}`);
     await pressKey(page, events, modifiers);
   }

@@ -49,7 +49,6 @@ namespace lumivex {
 
 namespace {
 
-
 // One frame of the triple buffer: RGBA bytes in memory order, alpha opaque.
 struct Frame {
   std::vector<uint32_t> pixels;
