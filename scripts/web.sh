@@ -84,10 +84,13 @@ build() {
   install_packages
   "$root/scripts/web_deps.sh"
   local deps=$web/deps/prefix
+  # The link runs wasm-opt at -O1: at -O3 it took 7-9 s a program (the whole site's build time,
+  # twice over) and made no difference to the frame times measured in the page.
+  local link=-DCMAKE_EXE_LINKER_FLAGS=-O1
   echo "web: the library and the programs"
   emcmake cmake -S "$root" -B "$web/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     "-DCMAKE_PREFIX_PATH=$deps" "-DCMAKE_FIND_ROOT_PATH=$deps" "-DLUMIVEX_WEB_SITE=$site" \
-    "-DCMAKE_INSTALL_PREFIX=$web/prefix" -DLUMIVEX_WARNINGS_AS_ERRORS=ON >"$web/configure.log" 2>&1 ||
+    "-DCMAKE_INSTALL_PREFIX=$web/prefix" -DLUMIVEX_WARNINGS_AS_ERRORS=ON "$link" >"$web/configure.log" 2>&1 ||
     { cat "$web/configure.log"; exit 1; }
   nice -n 10 cmake --build "$web/build" -j"$jobs"
   cmake --install "$web/build" >/dev/null
@@ -98,7 +101,7 @@ build() {
     echo "web: example $name"
     emcmake cmake -S "$example" -B "$web/examples/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       "-DCMAKE_PREFIX_PATH=$web/prefix;$deps" "-DCMAKE_FIND_ROOT_PATH=$web/prefix;$deps" \
-      "-DCMAKE_RUNTIME_OUTPUT_DIRECTORY=$site" >"$web/examples-$name.log" 2>&1 ||
+      "-DCMAKE_RUNTIME_OUTPUT_DIRECTORY=$site" "$link" >"$web/examples-$name.log" 2>&1 ||
       { cat "$web/examples-$name.log"; exit 1; }
     nice -n 10 cmake --build "$web/examples/$name" -j"$jobs" >>"$web/examples-$name.log" 2>&1 ||
       { cat "$web/examples-$name.log"; exit 1; }

@@ -93,12 +93,12 @@ struct AxisPlace {
 // table is read out of bounds.
 inline int32_t NearestCell(Extended v) {
   if constexpr (std::numeric_limits<Extended>::digits == 64) {
-    constexpr Extended kRounder = 0x1.8p63L;
+    constexpr Extended kRounder = 0x1.8p63_ext;
     const auto nearest = static_cast<double>((v + kRounder) - kRounder);
-    return std::fabs(v) < 0x1p52L ? static_cast<int32_t>(static_cast<int64_t>(nearest)) : 0;
+    return std::fabs(v) < 0x1p52_ext ? static_cast<int32_t>(static_cast<int64_t>(nearest)) : 0;
   } else {
     // An Extended of another width (the web build's) rounds the same way through rint.
-    if (!(std::fabs(v) < 0x1p52L)) return 0;
+    if (!(std::fabs(v) < 0x1p52_ext)) return 0;
     return static_cast<int32_t>(static_cast<int64_t>(static_cast<double>(std::rint(v))));
   }
 }
@@ -106,7 +106,7 @@ inline int32_t NearestCell(Extended v) {
 inline AxisPlace PlaceOnAxis(double c) {
   // The cell is [c - 0.5]: floor(c) for a non-integer c, and for an integer c itself when even,
   // c - 1 when odd (with f = 1).
-  const int32_t cell = NearestCell(static_cast<Extended>(c) - 0.5L);
+  const int32_t cell = NearestCell(static_cast<Extended>(c) - 0.5_ext);
   const double f = static_cast<double>(static_cast<Extended>(c) - cell);
   const double g = static_cast<double>(static_cast<Extended>(f) - 1);
   // The corner numbers are taken in two's complement, so cell -1 wraps to 255 and cell 255 + 1
@@ -117,7 +117,7 @@ inline AxisPlace PlaceOnAxis(double c) {
 
 // The cubic smooth step 3f^2 - 2f^3, taken from f, never from g.
 inline double Fade(double f) {
-  return static_cast<double>(((3.0L - 2.0L * static_cast<Extended>(f)) * f) * f);
+  return static_cast<double>(((3.0_ext - 2.0_ext * static_cast<Extended>(f)) * f) * f);
 }
 
 // a - t * (a - b).
