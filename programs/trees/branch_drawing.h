@@ -83,10 +83,13 @@ class BranchDrawing {
       for (int32_t j = 0; j <= last; ++j) {
         const int32_t r1 = RandomBelow(10);
         const int32_t r2 = RandomBelow(10);
-        const double s = (static_cast<Extended>(r1) / 10.0_ext - 0.5_ext) * static_cast<Extended>(0.3);
+        const double s =
+            (static_cast<Extended>(r1) / 10.0_ext - 0.5_ext) * static_cast<Extended>(0.3);
         const double t = static_cast<Extended>(r2) / 10.0_ext - 0.5_ext;
-        const double nx = static_cast<Extended>(s) * du + 0.5_ext * du - static_cast<Extended>(t) * dv;
-        const double ny = static_cast<Extended>(t) * du + 0.5_ext * dv + static_cast<Extended>(s) * dv;
+        const double nx =
+            static_cast<Extended>(s) * du + 0.5_ext * du - static_cast<Extended>(t) * dv;
+        const double ny =
+            static_cast<Extended>(t) * du + 0.5_ext * dv + static_cast<Extended>(s) * dv;
         DrawBranch(depth + 1, x2, y2, static_cast<Extended>(x2) + nx,
                    static_cast<Extended>(y2) + ny);
       }

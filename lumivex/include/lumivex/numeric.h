@@ -24,7 +24,9 @@ using Extended = LUMIVEX_EXTENDED_REAL;
 
 // An Extended literal: 0.1_ext is 0.1 to extended precision, as 0.1L is, or the double nearest to
 // it where Extended is double; written so, an expression stays in Extended either way.
-constexpr Extended operator""_ext(long double v) { return static_cast<Extended>(v); }
+constexpr Extended operator""_ext(long double v) {
+  return static_cast<Extended>(v);
+}
 
 // pi to extended precision.
 inline constexpr Extended kPiExtended = 3.141592653589793238462643383279502884L;
