@@ -69,15 +69,18 @@ function decodePng(buffer) {
   return { width, height, rgba };
 }
 
-// How many pixels of two PNG files differ (Infinity when their sizes do).
-function differingPixels(first, second) {
+// How many pixels of two PNG files differ, and the largest difference of a channel between them
+// (count Infinity when their sizes differ).
+function comparePixels(first, second) {
   const a = decodePng(first), b = decodePng(second);
-  if (a.width !== b.width || a.height !== b.height) return Infinity;
-  let count = 0;
+  if (a.width !== b.width || a.height !== b.height) return { count: Infinity, largest: 255 };
+  let count = 0, largest = 0;
   for (let i = 0; i < a.width * a.height; i++) {
-    if (a.rgba.readUInt32LE(i * 4) !== b.rgba.readUInt32LE(i * 4)) count++;
+    if (a.rgba.readUInt32LE(i * 4) === b.rgba.readUInt32LE(i * 4)) continue;
+    count++;
+    for (let c = 0; c < 4; c++) largest = Math.max(largest, Math.abs(a.rgba[i * 4 + c] - b.rgba[i * 4 + c]));
   }
-  return count;
+  return { count, largest };
 }
 
-module.exports = { decodePng, differingPixels };
+module.exports = { decodePng, comparePixels };

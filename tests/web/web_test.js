@@ -7,9 +7,11 @@
 // waits on real time; every shot compared with the native run's), keys (a table of keys sent as
 // real page key events read back as the native program reads them from the script's keys),
 // mouse, stdin (iterated_maps answering its prompts typed into the page), close (the page's close
-// control ends a program, which closes cleanly); time:NAME (a measurement, not a test: the time
-// between two shots in the page and natively). Exits 77 (skipped) when the site or Chromium is
-// missing. LUMIVEX_WEB_KEEP=DIR keeps both pictures of a shot that differs.
+// control ends a program, which closes cleanly); example:NAME (the example's page through
+// tests/web/scripts/example-NAME.script, against the native build of the example, example_NAME in
+// the --examples folder); time:NAME (a measurement, not a test: the time between two shots in the
+// page and natively). Exits 77 (skipped) when the site or Chromium is missing.
+// LUMIVEX_WEB_KEEP=DIR keeps both pictures of a shot that differs.
 'use strict';
 
 const { spawn, spawnSync } = require('child_process');
@@ -17,7 +19,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { Browser } = require('./chromium.js');
-const { differingPixels } = require('./png.js');
+const { comparePixels } = require('./png.js');
 
 const root = path.resolve(__dirname, '..', '..');
 const args = process.argv.slice(2);
@@ -31,6 +33,7 @@ const option = (name) => {
 const site = path.resolve(option('--site') || path.join(root, 'build-web', 'site'));
 const bin = path.resolve(option('--bin') || path.join(root, 'build', 'bin'));
 const keyEcho = path.resolve(option('--key-echo') || path.join(root, 'build', 'tests', 'key_echo'));
+const examples = path.resolve(option('--examples') || path.join(root, 'build', 'tests'));
 const ticks = '2026';
 
 function skip(reason) {
@@ -51,15 +54,17 @@ function scriptOf(name) {
   return fs.existsSync(own) ? { file: own, url: 'tests/' + name + '.script' } : { file: path.join(root, 'scripts', 'demos', name + '.script'), url: 'demos/' + name + '.script' };
 }
 
-// Runs a native program headless with a script; returns its shots (file name to bytes).
-function runNative(name, scriptText, input) {
+// Runs a native program headless with a script; returns its shots (file name to bytes). The
+// program runs in a folder of its own, so files it writes itself are not taken for shots.
+function runNative(name, scriptText, input, program = path.join(bin, name)) {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'lumivex-web-native-'));
   const script = path.join(work, 'run.script');
   fs.writeFileSync(script, scriptText.split('@OUT@').join(work));
+  fs.mkdirSync(path.join(work, 'cwd'));
   const started = process.hrtime.bigint();
-  const run = spawnSync(name === 'key_echo' ? keyEcho : path.join(bin, name), [], {
+  const run = spawnSync(program, [], {
     env: { ...process.env, LUMIVEX_BACKEND: 'headless', LUMIVEX_SCRIPT: script, LUMIVEX_TICKS: ticks },
-    input: Buffer.from(input || ''), timeout: 240000,
+    input: Buffer.from(input || ''), timeout: 240000, cwd: path.join(work, 'cwd'),
   });
   const seconds = Number(process.hrtime.bigint() - started) / 1e9;
   if (run.status !== 0) throw new Error(`native ${name} ended with ${run.status} ${run.signal || ''}: ${run.stderr}`);
@@ -91,12 +96,28 @@ function check(condition, message) {
   }
 }
 
+// A program's demo (or the test's own script), in the page and natively: the same shots.
 async function demo(context, name) {
   const script = scriptOf(name);
   const inputFile = path.join(root, 'scripts', 'demos', name + '.input');
   const input = fs.existsSync(inputFile) ? fs.readFileSync(inputFile) : null;
-  const native = runNative(name, fs.readFileSync(script.file, 'utf8'), input);
-  const query = `${name}.html?script=${script.url}&ticks=${ticks}` + (input ? `&stdin=demos/${name}.input` : '');
+  await compareShots(context, name, script.url, input, runNative(name, fs.readFileSync(script.file, 'utf8'), input));
+}
+
+// An example's page through the test's script for it, against the example built natively. The
+// text example's antialiased edges may differ by one grey level on a few pixels: FreeType's
+// arithmetic is done in 32-bit longs in WebAssembly and 64-bit ones natively (measured: 6 pixels
+// of 307,200, one level each).
+async function example(context, name) {
+  const file = path.join(__dirname, 'scripts', `example-${name}.script`);
+  const native = runNative(name, fs.readFileSync(file, 'utf8'), null, path.join(examples, 'example_' + name));
+  await compareShots(context, name, `tests/example-${name}.script`, null, native, name === 'text' ? 1 : 0);
+}
+
+// Every shot of the page the same as the native one: the same PNG bytes, or the same pixels, or
+// (with a tolerance) no channel of any pixel further off than that.
+async function compareShots(context, name, scriptUrl, input, native, tolerance = 0) {
+  const query = `${name}.html?script=${scriptUrl}&ticks=${ticks}` + (input ? `&stdin=demos/${name}.input` : '');
   const started = Date.now();
   const page = await openPage(context, query);
   const status = await waitForExit(page, 240000);
@@ -114,9 +135,10 @@ async function demo(context, name) {
       continue;
     }
     // The same picture may still be written differently; the pixels tell.
-    const count = differingPixels(web, bytes);
-    console.log(`${name}: ${file} differs in ${count} pixels`);
-    check(count === 0, `${name}: ${file} differs from the native shot in ${count} pixels`);
+    const { count, largest } = comparePixels(web, bytes);
+    console.log(`${name}: ${file} differs in ${count} pixels, by up to ${largest} in a channel`);
+    check(count === 0 || largest <= tolerance,
+      `${name}: ${file} differs from the native shot in ${count} pixels, by up to ${largest} in a channel`);
     if (count > 0 && process.env.LUMIVEX_WEB_KEEP) {
       fs.writeFileSync(path.join(process.env.LUMIVEX_WEB_KEEP, 'web-' + file), web);
       fs.writeFileSync(path.join(process.env.LUMIVEX_WEB_KEEP, 'native-' + file), bytes);
@@ -211,7 +233,7 @@ async function keys(context) {
   let script = 'wait opens 1\n';
   for (const [name] of keyTable) script += `wait idle\nkey ${name}\n`;
   script += 'wait idle\nclose\n';
-  const native = codesByKey(runNative('key_echo', script).stdout);
+  const native = codesByKey(runNative('key_echo', script, null, keyEcho).stdout);
   const page = await openPage(context, 'key_echo.html');
   for (let i = 0; i < keyTable.length; i++) {
     const [, events, modifiers] = keyTable[i];
@@ -343,7 +365,7 @@ async function main() {
   try {
     for (const test of args) {
       const [kind, name] = test.split(':');
-      const run = { demo: () => demo(context, name), time: () => time(context, name), keys: () => keys(context), mouse: () => mouse(context), stdin: () => stdin(context), close: () => close(context) }[kind];
+      const run = { demo: () => demo(context, name), example: () => example(context, name), time: () => time(context, name), keys: () => keys(context), mouse: () => mouse(context), stdin: () => stdin(context), close: () => close(context) }[kind];
       if (!run) throw new Error('unknown case ' + test);
       await run();
     }

@@ -1,7 +1,8 @@
 // Face lookup in a web page, where there is no Fontconfig: the faces are files in /fonts (the
-// page loads them from the site), found by family name. The common Windows names lead to their
-// metric-compatible Liberation faces, as Fontconfig's aliases do, and any other name to
-// Liberation Sans; DejaVu Sans comes first among the fallbacks for characters a face lacks.
+// page loads them from the site), found by family name as Debian's Fontconfig finds them with the
+// Liberation and DejaVu faces installed: the common Windows names lead to their metric-compatible
+// Liberation faces, the generic names and "MS Sans Serif" to DejaVu, and any other name to DejaVu
+// Sans, which also comes first among the fallbacks for characters a face lacks.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <strings.h>
@@ -20,18 +21,38 @@ constexpr const char* kFolder = "/fonts/";
 
 struct Family {
   const char* name;
-  const char* file_stem;  // STEM-Regular.ttf, -Bold, -Italic, -BoldItalic
-  std::array<const char*, 5> aliases;
+  std::array<const char*, 4> files;  // regular, bold, italic, bold italic
+  std::array<const char*, 3> aliases;
 };
 
 constexpr Family kFamilies[] = {
+    {"DejaVu Sans",
+     {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf",
+      "DejaVuSans-BoldOblique.ttf"},
+     {"sans-serif", "MS Sans Serif", "Microsoft Sans Serif"}},
     {"Liberation Sans",
-     "LiberationSans",
-     {"Arial", "Helvetica", "sans-serif", "MS Sans Serif", "Microsoft Sans Serif"}},
-    {"Liberation Serif", "LiberationSerif", {"Times New Roman", "Times", "serif", "", ""}},
-    {"Liberation Mono", "LiberationMono", {"Courier New", "Courier", "monospace", "", ""}},
+     {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf", "LiberationSans-Italic.ttf",
+      "LiberationSans-BoldItalic.ttf"},
+     {"Arial", "Helvetica", ""}},
+    {"Liberation Serif",
+     {"LiberationSerif-Regular.ttf", "LiberationSerif-Bold.ttf", "LiberationSerif-Italic.ttf",
+      "LiberationSerif-BoldItalic.ttf"},
+     {"Times New Roman", "Times", ""}},
+    {"Liberation Mono",
+     {"LiberationMono-Regular.ttf", "LiberationMono-Bold.ttf", "LiberationMono-Italic.ttf",
+      "LiberationMono-BoldItalic.ttf"},
+     {"Courier New", "Courier", ""}},
+    {"DejaVu Serif",
+     {"DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf", "DejaVuSerif-Italic.ttf",
+      "DejaVuSerif-BoldItalic.ttf"},
+     {"serif", "", ""}},
+    {"DejaVu Sans Mono",
+     {"DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf", "DejaVuSansMono-Oblique.ttf",
+      "DejaVuSansMono-BoldOblique.ttf"},
+     {"monospace", "", ""}},
 };
-constexpr const char* kFallbackFile = "DejaVuSans.ttf";
+// The family of names no face has, and the first fallback.
+constexpr const Family& kDefaultFamily = kFamilies[0];
 
 bool FileExists(const std::string& path) {
   if (FILE* file = std::fopen(path.c_str(), "rb")) {
@@ -106,16 +127,12 @@ const Family* FindFamily(const std::string& name, bool with_aliases) {
 }
 
 std::string StyledFile(const Family& family, bool bold, bool italic) {
-  const char* style = bold ? (italic ? "BoldItalic" : "Bold") : (italic ? "Italic" : "Regular");
-  return std::string(family.file_stem) + "-" + style + ".ttf";
+  return family.files[(bold ? 1 : 0) + (italic ? 2 : 0)];
 }
 
 }  // namespace
 
 bool FamilyInstalled(const std::string& name) {
-  if (strcasecmp(name.c_str(), "DejaVu Sans") == 0) {
-    return FileExists(std::string(kFolder) + kFallbackFile);
-  }
   const Family* family = FindFamily(name, false);
   return family != nullptr && FileExists(kFolder + StyledFile(*family, false, false));
 }
@@ -123,7 +140,7 @@ bool FamilyInstalled(const std::string& name) {
 bool ChooseFace(const std::string& family_name, int weight, bool italic, FaceChoice& choice) {
   choice = FaceChoice{};
   const Family* family = FindFamily(family_name, true);
-  if (family == nullptr) family = &kFamilies[0];
+  if (family == nullptr) family = &kDefaultFamily;
   const bool bold = weight >= 600;
   // The nearest style the folder has: the one asked for, then without italic or bold (the text
   // engine slants or emboldens a face that lacks the style).
@@ -136,19 +153,17 @@ bool ChooseFace(const std::string& family_name, int weight, bool italic, FaceCho
       break;
     }
   }
-  FontFile fallback;
-  if (LoadFontFile(kFallbackFile, 400, false, fallback)) {
+  // The other families' regular faces, DejaVu Sans first; the first one there serves as the
+  // face itself when the family has no file at all.
+  for (const Family& other : kFamilies) {
+    if (&other == family) continue;
+    FontFile fallback;
+    if (!LoadFontFile(StyledFile(other, false, false), 400, false, fallback)) continue;
     if (found) {
       choice.fallbacks.push_back(std::move(fallback));
     } else {
       choice.primary = std::move(fallback);
       found = true;
-    }
-  }
-  for (const Family& other : kFamilies) {
-    if (&other == family) continue;
-    if (LoadFontFile(StyledFile(other, false, false), 400, false, fallback)) {
-      choice.fallbacks.push_back(std::move(fallback));
     }
   }
   return found;
