@@ -14,10 +14,13 @@
 #if defined(LUMIVEX_EXTENDED_SOFT)
 #include <lumivex/soft_extended.h>
 #define LUMIVEX_EXTENDED_REAL SoftExtended
+#define LUMIVEX_EXTENDED_LITERAL consteval
 #elif defined(LUMIVEX_EXTENDED_DOUBLE)
 #define LUMIVEX_EXTENDED_REAL double
+#define LUMIVEX_EXTENDED_LITERAL constexpr
 #else
 #define LUMIVEX_EXTENDED_REAL long double
+#define LUMIVEX_EXTENDED_LITERAL constexpr
 #endif
 
 // The extended-precision real: long double, with a 64-bit mantissa on x86-64. WebAssembly's long
@@ -28,15 +31,10 @@ using Extended = LUMIVEX_EXTENDED_REAL;
 
 // An Extended literal: 0.1_ext is 0.1 to extended precision, as 0.1L is, or the double nearest to
 // it where Extended is double; written so, an expression stays in Extended either way.
-#if defined(LUMIVEX_EXTENDED_SOFT)
-consteval Extended operator""_ext(long double v) {
-  return SoftExtended::FromLongDouble(v);
-}
-#else
-constexpr Extended operator""_ext(long double v) {
+// SoftExtended rounds it from the long double at compile time (consteval), never in a loop.
+LUMIVEX_EXTENDED_LITERAL Extended operator""_ext(long double v) {
   return static_cast<Extended>(v);
 }
-#endif
 
 // pi to extended precision.
 inline constexpr Extended kPiExtended = 3.141592653589793238462643383279502884_ext;
