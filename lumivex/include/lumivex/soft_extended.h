@@ -127,10 +127,8 @@ class SoftExtended {
     const bool negative = (bits >> 63) != 0;
     const int32_t biased = static_cast<int32_t>((bits >> 52) & 0x7FF);
     const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
-    if (biased == 0x7FF) [[unlikely]] {
-      return fraction == 0 ? Infinity(negative) : NaN();
-    }
-    if (biased == 0) [[unlikely]] {
+    if (static_cast<uint32_t>(biased - 1) >= 0x7FE) [[unlikely]] {  // 0 or 0x7FF
+      if (biased == 0x7FF) return fraction == 0 ? Infinity(negative) : NaN();
       if (fraction == 0) return Zero(negative);
       const int shift = std::countl_zero(fraction);
       return Make(negative, -1011 - shift, fraction << shift);
@@ -178,12 +176,7 @@ class SoftExtended {
   // The value rounded once to double.
   LUMIVEX_SOFT_INLINE constexpr double ToDouble() const {
     const uint64_t sign = negative_ ? uint64_t{1} << 63 : 0;
-    if (exponent_ == kSpecialExponent || significand_ == 0) [[unlikely]] {
-      if (IsNaN()) return std::numeric_limits<double>::quiet_NaN();
-      return __builtin_bit_cast(double, sign | (IsInfinity() ? 0x7FF0000000000000u : 0));
-    }
-    if (exponent_ >= -1022) [[likely]] {
-      if (exponent_ > 1023) return __builtin_bit_cast(double, sign | 0x7FF0000000000000u);
+    if (static_cast<uint32_t>(exponent_ + 1022) <= 2045) [[likely]] {  // double's normal range
       // keep holds the 53 bits of the significand; a carry out of them moves into the exponent
       // field, up to infinity's encoding.
       uint64_t keep = significand_ >> 11;
@@ -192,6 +185,11 @@ class SoftExtended {
       return __builtin_bit_cast(double,
                                 sign | ((static_cast<uint64_t>(exponent_ + 1022) << 52) + keep));
     }
+    if (exponent_ == kSpecialExponent || exponent_ == kZeroExponent) {
+      if (IsNaN()) return std::numeric_limits<double>::quiet_NaN();
+      return __builtin_bit_cast(double, sign | (IsInfinity() ? 0x7FF0000000000000u : 0));
+    }
+    if (exponent_ > 1023) return __builtin_bit_cast(double, sign | 0x7FF0000000000000u);
     // Double's subnormals: the quantum is 2^-1074.
     const int32_t shift = -1011 - exponent_;
     if (shift > 64) return __builtin_bit_cast(double, sign);
@@ -234,7 +232,7 @@ class SoftExtended {
   constexpr SoftExtended operator+() const { return *this; }
 
   LUMIVEX_SOFT_INLINE static constexpr SoftExtended Add(SoftExtended a, SoftExtended b) {
-    if (!a.IsFiniteNonZero() || !b.IsFiniteNonZero()) [[unlikely]]
+    if (!BothFiniteNonZero(a, b)) [[unlikely]]
       return AddSpecial(a, b);
     if (a.exponent_ < b.exponent_ ||
         (a.exponent_ == b.exponent_ && a.significand_ < b.significand_)) {
@@ -249,7 +247,7 @@ class SoftExtended {
     uint64_t b_lo;
     if (d < 64) [[likely]] {
       b_hi = b.significand_ >> d;
-      b_lo = d == 0 ? 0 : b.significand_ << (64 - d);
+      b_lo = (b.significand_ << 1) << (63 - d);  // 0 when d is 0
     } else if (d == 64) {
       b_hi = 0;
       b_lo = b.significand_;
@@ -263,14 +261,12 @@ class SoftExtended {
     }
     int32_t exponent = a.exponent_;
     if (a.negative_ == b.negative_) {
-      uint64_t hi = a.significand_ + b_hi;
-      uint64_t lo = b_lo;
-      if (hi < a.significand_) {  // carried out of 64 bits
-        lo = (lo >> 1) | (lo & 1) | (hi << 63);
-        hi = (hi >> 1) | (uint64_t{1} << 63);
-        ++exponent;
-      }
-      return Round(a.negative_, exponent, hi, lo);
+      // A carry out of 64 bits shifts the sum right by one, without a branch.
+      const uint64_t sum = a.significand_ + b_hi;
+      const uint64_t carry = static_cast<uint64_t>(sum < a.significand_);
+      const uint64_t lo = (b_lo >> carry) | (b_lo & carry) | ((sum & carry) << 63);
+      const uint64_t hi = (sum >> carry) | (carry << 63);
+      return Round(a.negative_, exponent + static_cast<int32_t>(carry), hi, lo);
     }
     const uint64_t lo = 0 - b_lo;
     uint64_t hi = a.significand_ - b_hi - static_cast<uint64_t>(b_lo != 0);
@@ -290,7 +286,7 @@ class SoftExtended {
 
   LUMIVEX_SOFT_INLINE static constexpr SoftExtended Multiply(SoftExtended a, SoftExtended b) {
     const bool negative = a.negative_ != b.negative_;
-    if (!a.IsFiniteNonZero() || !b.IsFiniteNonZero()) [[unlikely]] {
+    if (!BothFiniteNonZero(a, b)) [[unlikely]] {
       if (a.IsNaN() || b.IsNaN()) return NaN();
       if (a.IsInfinity() || b.IsInfinity()) {
         return a.IsZero() || b.IsZero() ? NaN() : Infinity(negative);
@@ -303,20 +299,19 @@ class SoftExtended {
     // The product is in [2^126, 2^128): one bit of normalisation at most.
     const uint64_t top = hi >> 63;
     const int32_t exponent = a.exponent_ + b.exponent_ + static_cast<int32_t>(top);
-    if (top == 0) {
-      hi = (hi << 1) | (lo >> 63);
-      lo <<= 1;
-    }
+    const uint64_t shift = top ^ 1;  // without a branch: it goes either way at random
+    hi = (hi << shift) | ((lo >> 63) & shift);
+    lo <<= shift;
     return Round(negative, exponent, hi, lo);
   }
 
   static constexpr SoftExtended Divide(SoftExtended a, SoftExtended b) {
     const bool negative = a.negative_ != b.negative_;
-    if (!a.IsFiniteNonZero() || !b.IsFiniteNonZero()) [[unlikely]] {
+    if (!BothFiniteNonZero(a, b)) [[unlikely]] {
       if (a.IsNaN() || b.IsNaN()) return NaN();
       if (a.IsInfinity()) return b.IsInfinity() ? NaN() : Infinity(negative);
       if (b.IsInfinity()) return Zero(negative);
-      if (b.significand_ == 0) return a.significand_ == 0 ? NaN() : Infinity(negative);
+      if (b.IsZero()) return a.IsZero() ? NaN() : Infinity(negative);
       return Zero(negative);  // 0 / finite
     }
     uint64_t quotient_hi;
@@ -382,6 +377,11 @@ class SoftExtended {
  private:
   // Infinity and NaN; zero has significand 0 and any other exponent.
   static constexpr int32_t kSpecialExponent = 1 << 20;
+  static constexpr int32_t kZeroExponent = -(1 << 20);
+  // Finite non-zero exponents (-16509..16384 at most, in the middle of a computation) plus this
+  // bias fall in [0, 2^16); zero's and the special exponent fall outside, so one unsigned
+  // comparison of both operands' biased exponents, or'ed, sends them to the rare paths.
+  static constexpr int32_t kExponentBias = 1 << 15;
 
   LUMIVEX_SOFT_INLINE static constexpr SoftExtended Make(bool negative, int32_t exponent,
                                                          uint64_t significand) {
@@ -392,7 +392,7 @@ class SoftExtended {
     return r;
   }
   LUMIVEX_SOFT_INLINE static constexpr SoftExtended Zero(bool negative) {
-    return Make(negative, 0, 0);
+    return Make(negative, kZeroExponent, 0);
   }
   LUMIVEX_SOFT_INLINE static constexpr SoftExtended Infinity(bool negative) {
     return Make(negative, kSpecialExponent, 0);
@@ -401,9 +401,10 @@ class SoftExtended {
     return Make(true, kSpecialExponent, uint64_t{3} << 62);
   }
 
-  constexpr bool IsZero() const { return significand_ == 0 && exponent_ != kSpecialExponent; }
-  constexpr bool IsFiniteNonZero() const {
-    return significand_ != 0 && exponent_ != kSpecialExponent;
+  constexpr bool IsZero() const { return exponent_ == kZeroExponent; }
+  LUMIVEX_SOFT_INLINE static constexpr bool BothFiniteNonZero(SoftExtended a, SoftExtended b) {
+    return (static_cast<uint32_t>(a.exponent_ + kExponentBias) |
+            static_cast<uint32_t>(b.exponent_ + kExponentBias)) < (uint32_t{1} << 16);
   }
 
   LUMIVEX_SOFT_INLINE static constexpr SoftExtended FromMagnitude(bool negative,
