@@ -241,7 +241,10 @@ TEST_F(SoftExtendedTest, LiteralsPiAndProgramExpressionsMatchTheX87) {
   double sum = 1.0 / 3;
   sum += static_cast<Extended>(zx) * zx;
   EXPECT_TRUE(SameDouble(sum, static_cast<double>(1.0 / 3 + static_cast<long double>(zx) * zx)));
+  EXPECT_EQ(Mismatch(Extended{} + 0.5_ext, 0.5L), "");  // a default Extended is +0
   EXPECT_EQ(static_cast<int>(-7.9_ext), -7);
+  EXPECT_EQ(static_cast<uint64_t>(1.8e19_ext), uint64_t{18000000000000000000u});
+  EXPECT_EQ(static_cast<uint64_t>(0x1p63_ext + 0.5_ext), uint64_t{1} << 63);
 }
 
 // Draws operands from the regions where rounding is delicate, and from earlier results so long

@@ -38,6 +38,10 @@ class SoftExtended;
 template <typename T>
 concept SoftExtendedMixable = std::is_arithmetic_v<T> && !std::is_same_v<T, bool>;
 
+// The integer types a SoftExtended converts to explicitly.
+template <typename T>
+concept SoftExtendedInteger = std::is_integral_v<T> && !std::is_same_v<T, bool>;
+
 // The operand pairs of a binary operator: SoftExtended on at least one side.
 template <typename A, typename B>
 concept SoftExtendedOperands = (std::is_same_v<A, SoftExtended> &&
@@ -54,9 +58,9 @@ class SoftExtended {
   constexpr SoftExtended() = default;
 
   // Exact from any integer, float or double; a long double is rounded to 64 bits.
+  // Implicit: reals mix freely in expressions, as with long double.
   template <SoftExtendedMixable T>
-  LUMIVEX_SOFT_INLINE constexpr SoftExtended(
-      T v) {  // NOLINT(google-explicit-constructor): reals mix freely
+  LUMIVEX_SOFT_INLINE constexpr SoftExtended(T v) {
     if constexpr (std::is_same_v<T, long double>) {
       *this = FromLongDouble(v);
     } else if constexpr (std::is_floating_point_v<T>) {
@@ -71,14 +75,16 @@ class SoftExtended {
   }
 
   // Rounded once to double; implicit, as a long double stored in a double is.
-  LUMIVEX_SOFT_INLINE constexpr operator double() const {
-    return ToDouble();
-  }  // NOLINT(google-explicit-constructor)
+  LUMIVEX_SOFT_INLINE constexpr operator double() const { return ToDouble(); }
 
-  // Cut toward zero, as a cast of a long double is; values outside the target's range give the
-  // truncated value's low bits (NaN, infinities and values beyond 2^64 give INT64_MIN's).
-  template <typename T>
-  requires std::is_integral_v<T> &&(!std::is_same_v<T, bool>)explicit constexpr operator T() const {
+  // Cut toward zero, as a cast of a long double is: exact for every value the target holds
+  // (uint64_t up to 2^64). Other values, undefined for a long double, give the low bits of
+  // TruncatedToInt64's result.
+  template <SoftExtendedInteger T>
+  explicit constexpr operator T() const {
+    if constexpr (std::is_unsigned_v<T> && sizeof(T) == 8) {
+      if (!negative_ && exponent_ == 63) return static_cast<T>(significand_);
+    }
     return static_cast<T>(TruncatedToInt64());
   }
 
@@ -94,8 +100,9 @@ class SoftExtended {
     if (a > std::numeric_limits<long double>::max()) return Infinity(negative);
     // powers[i] = 2^(2^i), exact in any binary long double.
     long double powers[14] = {2.0L};
-    for (int i = 1; i < 14; ++i)
+    for (int i = 1; i < 14; ++i) {
       powers[i] = powers[i - 1] * powers[i - 1];
+    }
     constexpr long double kTwo63 = 9223372036854775808.0L;
     constexpr long double kTwo64 = 18446744073709551616.0L;
     int32_t exponent = 63;  // v = a * 2^(exponent - 63)
@@ -232,8 +239,9 @@ class SoftExtended {
   constexpr SoftExtended operator+() const { return *this; }
 
   LUMIVEX_SOFT_INLINE static constexpr SoftExtended Add(SoftExtended a, SoftExtended b) {
-    if (!BothFiniteNonZero(a, b)) [[unlikely]]
+    if (!BothFiniteNonZero(a, b)) [[unlikely]] {
       return AddSpecial(a, b);
+    }
     if (a.exponent_ < b.exponent_ ||
         (a.exponent_ == b.exponent_ && a.significand_ < b.significand_)) {
       const SoftExtended t = a;
@@ -305,7 +313,7 @@ class SoftExtended {
     return Round(negative, exponent, hi, lo);
   }
 
-  static constexpr SoftExtended Divide(SoftExtended a, SoftExtended b) {
+  LUMIVEX_SOFT_INLINE static constexpr SoftExtended Divide(SoftExtended a, SoftExtended b) {
     const bool negative = a.negative_ != b.negative_;
     if (!BothFiniteNonZero(a, b)) [[unlikely]] {
       if (a.IsNaN() || b.IsNaN()) return NaN();
@@ -338,8 +346,9 @@ class SoftExtended {
 
   // -1, 0 or 1 as a is below, equal to or above b; 2 when either is NaN.
   LUMIVEX_SOFT_INLINE static constexpr int Compare(SoftExtended a, SoftExtended b) {
-    if (a.IsNaN() || b.IsNaN()) [[unlikely]]
+    if (a.IsNaN() || b.IsNaN()) [[unlikely]] {
       return 2;
+    }
     if (a.IsZero() || b.IsZero()) [[unlikely]] {
       if (a.IsZero()) return b.IsZero() ? 0 : (b.negative_ ? 1 : -1);
       return a.negative_ ? -1 : 1;
@@ -375,12 +384,13 @@ class SoftExtended {
   }
 
  private:
-  // Infinity and NaN; zero has significand 0 and any other exponent.
+  // The exponents of infinity (significand 0), NaN (any other significand) and zero
+  // (significand 0).
   static constexpr int32_t kSpecialExponent = 1 << 20;
   static constexpr int32_t kZeroExponent = -(1 << 20);
-  // Finite non-zero exponents (-16509..16384 at most, in the middle of a computation) plus this
-  // bias fall in [0, 2^16); zero's and the special exponent fall outside, so one unsigned
-  // comparison of both operands' biased exponents, or'ed, sends them to the rare paths.
+  // Finite non-zero exponents (-16445..16383) plus this bias fall in [0, 2^16); zero's and the
+  // special exponent fall outside, so one unsigned comparison of both operands' biased
+  // exponents, or'ed, sends them to the rare paths.
   static constexpr int32_t kExponentBias = 1 << 15;
 
   LUMIVEX_SOFT_INLINE static constexpr SoftExtended Make(bool negative, int32_t exponent,
@@ -470,15 +480,17 @@ class SoftExtended {
   // The value (hi + lo / 2^64) * 2^(exponent - 63), hi's top bit set, rounded to 64 bits.
   LUMIVEX_SOFT_INLINE static constexpr SoftExtended Round(bool negative, int32_t exponent,
                                                           uint64_t hi, uint64_t lo) {
-    if (exponent < kMinNormalExponent) [[unlikely]]
+    if (exponent < kMinNormalExponent) [[unlikely]] {
       return RoundTiny(negative, exponent, hi, lo);
+    }
     const uint64_t up = (lo >> 63) & static_cast<uint64_t>(((lo << 1) != 0) | (hi & 1));
     hi += up;
     const uint64_t carry = static_cast<uint64_t>(hi == 0);
     hi |= carry << 63;
     exponent += static_cast<int32_t>(carry);
-    if (exponent > kMaxExponent) [[unlikely]]
+    if (exponent > kMaxExponent) [[unlikely]] {
       return Infinity(negative);
+    }
     return Make(negative, exponent, hi);
   }
 
@@ -515,8 +527,9 @@ class SoftExtended {
     return a;  // b is zero
   }
 
+  // Default-constructed: +0.
   uint64_t significand_ = 0;
-  int32_t exponent_ = 0;
+  int32_t exponent_ = kZeroExponent;
   bool negative_ = false;
 };
 
