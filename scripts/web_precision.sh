@@ -16,7 +16,8 @@ programs=(blossom_trees effects fern iterated_maps mandelbrot_explorer perlin_no
           plasma_family sierpinski windy_trees woggle)
 emcmake cmake -S "$root" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   "-DCMAKE_PREFIX_PATH=$deps" "-DCMAKE_FIND_ROOT_PATH=$deps" "-DLUMIVEX_WEB_SITE=$work/site" \
-  "-DLUMIVEX_WEB_DOUBLE_PROGRAMS=$(IFS=';'; echo "${programs[*]}")" >"$work/configure.log" 2>&1
+  "-DLUMIVEX_WEB_DOUBLE_PROGRAMS=$(IFS=';'; echo "${programs[*]}")" -DLUMIVEX_WEB_SOFT_PROGRAMS= \
+  >"$work/configure.log" 2>&1
 nice -n 10 cmake --build "$work/build" -j2 >"$work/build.log" 2>&1
 mkdir -p "$work/site/demos" "$work/site/tests"
 cp "$root"/scripts/demos/* "$work/site/demos/"
