@@ -199,20 +199,25 @@ TEST_F(SoftExtendedTest, NearestAndTruncatedIntegersMatchTheX87) {
   values.insert(values.end(), std::begin(more), std::end(more));
   for (long double v : values) {
     // numeric.h's helpers on Extended = SoftExtended, against the same guards on long double.
-    const bool in_range = v > -kTwo63 && v < kTwo63;
+    // (2^63 - 1/2 rounds to 2^63: it has no nearest int64_t, but a truncation.)
+    const bool truncates = v > -kTwo63 && v < kTwo63;
+    const bool rounds = truncates && v < kTwo63 - 0.5L;
     int64_t nearest = 7;
     int64_t truncated = 7;
     int16_t coordinate = 7;
-    EXPECT_EQ(NearestInteger(Soft(v), nearest), in_range) << Show(v);
-    EXPECT_EQ(TruncatedInteger(Soft(v), truncated), in_range) << Show(v);
-    EXPECT_EQ(NearestCoordinate(Soft(v), coordinate), in_range) << Show(v);
-    if (!in_range) {
-      EXPECT_EQ(nearest, 7);
+    EXPECT_EQ(NearestInteger(Soft(v), nearest), rounds) << Show(v);
+    EXPECT_EQ(TruncatedInteger(Soft(v), truncated), truncates) << Show(v);
+    EXPECT_EQ(NearestCoordinate(Soft(v), coordinate), rounds) << Show(v);
+    if (truncates) {
+      EXPECT_EQ(truncated, static_cast<int64_t>(v)) << Show(v);
+    } else {
       EXPECT_EQ(truncated, 7);
+    }
+    if (!rounds) {
+      EXPECT_EQ(nearest, 7);
       continue;
     }
     EXPECT_EQ(nearest, static_cast<int64_t>(std::llrint(v))) << Show(v);
-    EXPECT_EQ(truncated, static_cast<int64_t>(v)) << Show(v);
     EXPECT_EQ(coordinate, static_cast<int16_t>(static_cast<uint16_t>(std::llrint(v)))) << Show(v);
   }
 }

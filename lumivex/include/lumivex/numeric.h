@@ -42,14 +42,17 @@ inline constexpr Extended kPiExtended = 3.141592653589793238462643383279502884_e
 // Sets out to the integer nearest to v, halves to even, and returns true; returns false and
 // leaves out alone when v is NaN, infinite or outside the 64-bit range.
 inline bool NearestInteger(Extended v, int64_t& out) {
-  // 2^63 is exact in Extended; anything at or beyond it (or NaN) is refused.
-  constexpr Extended kLimit = 9223372036854775808.0L;
-  if (!(v > -kLimit && v < kLimit)) return false;
+  // Below 2^63 the spacing of a 64-bit mantissa is 1/2, and 2^63 - 1/2 rounds (to even) up to
+  // 2^63, which no int64_t holds: it is refused with everything beyond it, and NaN. (Both bounds
+  // are exact in Extended; where Extended is double the upper one is 2^63 itself.)
+  constexpr Extended kLow = -9223372036854775808.0_ext;
+  constexpr Extended kHigh = 9223372036854775807.5_ext;
+  if (!(v > kLow && v < kHigh)) return false;
 #if defined(LUMIVEX_EXTENDED_SOFT)
   out = v.RoundedToInt64();  // halves to even, from the 64-bit value itself
 #else
-  // The default rounding mode rounds to nearest, ties to even. Within the range every Extended
-  // rounds to a value below 2^63 (the spacing there is 1), so the result always fits.
+  // The default rounding mode rounds to nearest, ties to even; within the bounds the result
+  // always fits.
   out = static_cast<int64_t>(std::llrint(v));
 #endif
   return true;
