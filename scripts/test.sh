@@ -20,12 +20,16 @@ jobs=$(nproc)
 # The web site builds from the start, in the background at the lowest priority: much of it runs
 # one process at a time (configuring and building the web libraries), and the other variants
 # leave a core idle now and then (each fuzzer runs on one), so it costs little time of its own.
-# Its own process group, so it stops with this script.
+# It gets a process group of its own (job control, on just for the start), so it stops with this
+# script, but stays in this session: a new session would be a scheduling group of its own (the
+# kernel's autogroups), which would get half the machine whatever its priority.
 web_pid=
 if [[ " $variants " == *" web "* ]]; then
   mkdir -p build-web
-  setsid nice -n 19 scripts/web.sh build >build-web/build.log 2>&1 &
+  set -m
+  nice -n 19 scripts/web.sh build >build-web/build.log 2>&1 &
   web_pid=$!
+  set +m
   trap 'kill -- "-$web_pid" 2>/dev/null || true' EXIT
 fi
 # Sanitizer builds: light optimisation and line tables keep them quick to build and reports
