@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Lumivex in the browser.
 #
-#   scripts/web.sh build          installs what the web build needs (as root), builds zlib, libpng,
-#                                 giflib, FreeType and HarfBuzz for the web once (cached in
-#                                 build-web/deps), then every program and example into one site,
+#   scripts/web.sh build          installs what the project needs (scripts/setup.sh, as root),
+#                                 builds zlib, libpng, giflib, FreeType and HarfBuzz for the web
+#                                 once (cached in build-web/deps), then every program and example
+#                                 into one site,
 #                                 build-web/site/: index.html (the gallery) and NAME.html per program
 #   scripts/web.sh serve [PORT]   serves the site on 127.0.0.1:PORT (default 8080) with the
 #                                 cross-origin isolation headers its threads need
@@ -18,21 +19,10 @@ site=$web/site
 jobs=${LUMIVEX_WEB_JOBS:-2}
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}  # Debian's emcc finds its node modules there
 
-install_packages() {
-  local packages=(emscripten cmake ninja-build python3 dpkg-dev fonts-liberation2 fonts-dejavu-core)
-  local missing=()
-  for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  [ ${#missing[@]} -eq 0 ] && return
-  if [ "$(id -u)" -eq 0 ]; then
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -q >/dev/null
-    apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
-  else
-    echo "the web build needs: sudo apt-get install -y ${missing[*]}" >&2
-    exit 1
-  fi
+install_packages() {  # every package the project builds and tests with, emscripten among them
+  "$root/scripts/setup.sh"
+  command -v emcc >/dev/null ||
+    { echo "the web build needs emscripten (scripts/setup.sh installs it, as root)" >&2; exit 1; }
 }
 
 gallery() {  # writes the index page: every program and example, one click away

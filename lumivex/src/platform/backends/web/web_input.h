@@ -1,18 +1,17 @@
 // Input of the canvas window in a web page: the page's key, mouse, wheel and close events become
-// our window system's messages, posted to the window's queue, exactly as a real window's input.
+// our window system's messages (platform/backends/input_reporter.h), exactly as a real window's
+// input.
 //
 // The page turns each browser key event into a virtual-key code of the US layout (letters by
 // what the layout puts on the key, everything else by the key's place, the keypad by Num Lock)
-// and the modifier state the event carries. Here the modifiers are brought into line first, so
-// the window thread's key state matches the keyboard even when a modifier went down or up while
-// the page had not the focus; keys pressed while Alt is held without Control arrive as system
-// keys, and the message loop's translation makes the characters.
+// and the modifier state the event carries.
 //
 // Used on the presenting thread of the web backend only.
 #pragma once
 
-#include <bitset>
 #include <cstdint>
+
+#include "platform/backends/input_reporter.h"
 
 namespace lumivex {
 
@@ -31,7 +30,7 @@ inline constexpr uint32_t kWebMiddleButton = 4;
 
 class WebInput {
  public:
-  explicit WebInput(Window& window) : window_(window) {}
+  explicit WebInput(Window& window) : reporter_(window) {}
 
   // A key event: its virtual-key code (0 for a key without one), whether it went down, whether
   // it is the keyboard's auto-repeat, and the modifiers in force after the event.
@@ -49,20 +48,9 @@ class WebInput {
   void OnFocusLost();
 
  private:
-  void Post(uint32_t message, uint32_t first, uint32_t second);
-  void SendKey(uint32_t virtual_key, bool down, bool repeat);
   void SyncModifiers(uint32_t modifiers, uint32_t virtual_key, bool pressed);
-  void SetModifier(bool& reported, uint32_t virtual_key, bool down);
-  uint32_t MouseFlags() const;
 
-  Window& window_;
-  // The key state as reported to the window: what its thread's key state will show.
-  std::bitset<256> keys_down_;
-  bool shift_ = false;
-  bool control_ = false;
-  bool alt_ = false;
-  bool caps_lock_ = false;
-  uint32_t buttons_ = 0;  // button flags of the mouse messages
+  InputReporter reporter_;
 };
 
 }  // namespace lumivex
