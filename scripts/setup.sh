@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev xvfb xdotool x11-apps imagemagick
   libgif-dev weston libdecor-0-plugin-1-cairo
+  emscripten chromium nodejs dpkg-dev
 )
 
 missing=()

@@ -1,19 +1,37 @@
 #!/usr/bin/env bash
-# Builds Lumivex and runs the test suite in four variants: a release build with every test; an
+# Builds Lumivex and runs the test suite in five variants: a release build with every test; an
 # AddressSanitizer + UndefinedBehaviorSanitizer build with every test; a ThreadSanitizer build
 # with the tests of the library's threads (the programs add no threads of their own, and their
 # slow end-to-end runs are covered by the other two, except the fern's and the script tests',
 # which exercise the script's hand-over, and the tools' tests, whose recorder has threads of its
-# own); and bounded runs of the fuzzers (libFuzzer, with clang): the drawing API from its seed
-# corpus, then the script parser, then the PNG reader. LUMIVEX_TEST_VARIANTS picks a subset
-# ("release asan tsan fuzz" by default); LUMIVEX_FUZZ_SECONDS sets the drawing API's fuzzing time
-# (the parser and the PNG reader get a quarter of it each). Every variant builds with warnings as
-# errors. scripts/busy_suite.sh runs the release suite again and again on busy cores.
+# own); bounded runs of the fuzzers (libFuzzer, with clang): the drawing API from its seed
+# corpus, then the script parser, then the PNG reader; and the web build (scripts/web.sh build)
+# with the tests labelled "web": every program in headless Chromium beside its native run.
+# LUMIVEX_TEST_VARIANTS picks a subset ("release asan tsan fuzz web" by default);
+# LUMIVEX_FUZZ_SECONDS sets the drawing API's fuzzing time (the parser and the PNG reader get a
+# quarter of it each). Every variant builds with warnings as errors. scripts/busy_suite.sh runs
+# the release suite again and again on busy cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-variants=${LUMIVEX_TEST_VARIANTS:-release asan tsan fuzz}
+variants=${LUMIVEX_TEST_VARIANTS:-release asan tsan fuzz web}
 jobs=$(nproc)
+
+# The web site builds from the start, in the background at the lowest priority: much of it runs
+# one process at a time (configuring and building the web libraries), and the other variants
+# leave a core idle now and then (each fuzzer runs on one), so it costs little time of its own.
+# It gets a process group of its own (job control, on just for the start), so it stops with this
+# script, but stays in this session: a new session would be a scheduling group of its own (the
+# kernel's autogroups), which would get half the machine whatever its priority.
+web_pid=
+if [[ " $variants " == *" web "* ]]; then
+  mkdir -p build-web
+  set -m
+  nice -n 19 scripts/web.sh build >build-web/build.log 2>&1 &
+  web_pid=$!
+  set +m
+  trap 'kill -- "-$web_pid" 2>/dev/null || true' EXIT
+fi
 # Sanitizer builds: light optimisation and line tables keep them quick to build and reports
 # readable; assertions stay on.
 sanitizer_flags=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1"
@@ -33,12 +51,23 @@ for variant in $variants; do
       # The Release build users get, without the benchmarks (scripts/bench.sh builds those).
       configure build -DCMAKE_BUILD_TYPE=Release -DLUMIVEX_BUILD_BENCH=OFF
       cmake --build build -j "$jobs"
-      ctest --test-dir build --output-on-failure -j "$jobs"
+      ctest --test-dir build --output-on-failure -j "$jobs" -LE web
+      ;;
+    web)
+      if ! wait "$web_pid"; then
+        cat build-web/build.log
+        echo "the web site did not build" >&2
+        exit 1
+      fi
+      tail -n 1 build-web/build.log
+      configure build -DCMAKE_BUILD_TYPE=Release -DLUMIVEX_BUILD_BENCH=OFF
+      cmake --build build -j "$jobs"
+      ctest --test-dir build --output-on-failure -j "$jobs" -L web
       ;;
     asan)
       configure build-asan "${sanitizer_flags[@]}" -DLUMIVEX_SANITIZE=address
       cmake --build build-asan -j "$jobs"
-      ctest --test-dir build-asan --output-on-failure -j "$jobs"
+      ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE web
       ;;
     tsan)
       configure build-tsan "${sanitizer_flags[@]}" -DLUMIVEX_SANITIZE=thread

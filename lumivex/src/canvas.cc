@@ -127,10 +127,13 @@ int32_t CanvasWindowProcedure(Window* window, uint32_t message, uint32_t first, 
 
 void RaiseCurrentThreadPriority() {
   // Above normal where the system allows it; an unprivileged process keeps the normal priority.
+  // (A web page's workers have no priorities.)
+#ifndef __EMSCRIPTEN__
   const pid_t thread_id = static_cast<pid_t>(syscall(SYS_gettid));
   errno = 0;
   const int nice_value = getpriority(PRIO_PROCESS, static_cast<id_t>(thread_id));
   if (errno == 0) setpriority(PRIO_PROCESS, static_cast<id_t>(thread_id), nice_value - 1);
+#endif
 }
 
 void WindowThread(std::string title) {

@@ -6,6 +6,7 @@
 
 #include "canvas_state.h"
 #include "draw_target.h"
+#include "platform/atomic_cell.h"
 #include "platform/backends/backend.h"
 #include "platform/window_system.h"
 #include "tool_events.h"
@@ -184,11 +185,11 @@ void BringRowsOver(CanvasState& canvas, Bitmap& surface, int32_t top, int32_t bo
       const std::array<uint32_t, 256>& table = page->colour_table();
       uint8_t* source = page->Row8(y);
       for (int32_t x = 0; x < width; ++x)
-        target[x] = table[std::atomic_ref<uint8_t>(source[x]).load(std::memory_order_relaxed)];
+        target[x] = table[AtomicCell<uint8_t>(source[x]).load(std::memory_order_relaxed)];
     } else {
       uint32_t* source = page->Row32(y);
       for (int32_t x = 0; x < width; ++x)
-        target[x] = std::atomic_ref<uint32_t>(source[x]).load(std::memory_order_relaxed);
+        target[x] = AtomicCell<uint32_t>(source[x]).load(std::memory_order_relaxed);
     }
     brought = true;
   }
@@ -369,7 +370,7 @@ __attribute__((noinline)) void PlotPixelOtherwise(int16_t x, int16_t y, Colour c
       SetStatus(kStatusOk);
       const size_t column = t.Column(x), row = t.Row(y);
       if (column < t.clip_width && row < t.clip_height) {
-        std::atomic_ref<uint32_t>(t.page32[t.Offset(column, row)])
+        AtomicCell<uint32_t>(t.page32[t.Offset(column, row)])
             .store(RgbPageValue(colour), std::memory_order_relaxed);
         t.stale_rows[row].store(1, std::memory_order_release);
         t.surface_bitmap->MarkChanged();
@@ -421,7 +422,7 @@ void PlotPixel(int16_t x, int16_t y, Colour colour) {
     SetStatus(kStatusOk);
     const size_t column = t.Column(x), row = t.Row(y);
     if (column < t.clip_width && row < t.clip_height) {
-      std::atomic_ref<uint8_t>(t.page8[t.Offset(column, row)])
+      AtomicCell<uint8_t>(t.page8[t.Offset(column, row)])
           .store(static_cast<uint8_t>(colour & t.index_mask), std::memory_order_relaxed);
       if (t.shown) {
         t.stale_rows[row].store(1, std::memory_order_release);

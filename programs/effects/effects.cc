@@ -139,7 +139,7 @@ void SetRampPalette() {
   for (int32_t i = 0; i <= 255; ++i) {
     if (i <= 63) {
       int64_t green = 0;
-      TruncatedInteger(static_cast<Extended>(i) / 1.5L, green);
+      TruncatedInteger(static_cast<Extended>(i) / 1.5_ext, green);
       SetPaletteEntry(i, 4 * i, 4 * static_cast<int32_t>(green), 0);
     } else if (i <= 127) {
       SetPaletteEntry(i, 4 * (127 - i), 4 * ((i - 64) / 3 + 42), 0);

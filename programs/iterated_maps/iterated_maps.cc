@@ -108,7 +108,7 @@ bool TakeReal(const std::string& line, double& value) {
 }
 
 Extended Sign(double v) {
-  return v < 0 ? -1.0L : (v > 0 ? 1.0L : 0.0L);
+  return v < 0 ? -1.0_ext : (v > 0 ? 1.0_ext : 0.0_ext);
 }
 
 Extended Square(Extended v) {

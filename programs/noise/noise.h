@@ -84,25 +84,29 @@ struct AxisPlace {
   double g;  // f - 1, offset from the high corner
 };
 
-// [v] with halves to even, as a signed 32-bit cell number. Adding and taking away 1.5 * 2^63
-// rounds v to an integer in the default rounding mode (to nearest, ties to even), since the sum
-// lies where Extended's unit in the last place is 1. The integer goes through double, which
-// holds it exactly, because a direct conversion of an Extended to an integer switches the x87
-// rounding mode twice, which costs more than the rest of the cell's arithmetic. Beyond 2^52 in
-// magnitude, and for NaN, the cell is 0: the result is meaningless there but defined, and no
+// [v] with halves to even, as a signed 32-bit cell number. With a 64-bit mantissa, adding and
+// taking away 1.5 * 2^63 rounds v to an integer in the default rounding mode (to nearest, ties to
+// even), since the sum lies where Extended's unit in the last place is 1. The integer goes through
+// double, which holds it exactly, because a direct conversion of an Extended to an integer switches
+// the x87 rounding mode twice, which costs more than the rest of the cell's arithmetic. Beyond 2^52
+// in magnitude, and for NaN, the cell is 0: the result is meaningless there but defined, and no
 // table is read out of bounds.
 inline int32_t NearestCell(Extended v) {
-  static_assert(std::numeric_limits<Extended>::digits == 64,
-                "the cell rounding needs Extended with a 64-bit mantissa (x87 long double)");
-  constexpr Extended kRounder = 0x1.8p63L;
-  const auto nearest = static_cast<double>((v + kRounder) - kRounder);
-  return std::fabs(v) < 0x1p52L ? static_cast<int32_t>(static_cast<int64_t>(nearest)) : 0;
+  if constexpr (std::numeric_limits<Extended>::digits == 64) {
+    constexpr Extended kRounder = 0x1.8p63_ext;
+    const auto nearest = static_cast<double>((v + kRounder) - kRounder);
+    return std::fabs(v) < 0x1p52_ext ? static_cast<int32_t>(static_cast<int64_t>(nearest)) : 0;
+  } else {
+    // An Extended of another width (the web build's) rounds the same way through rint.
+    if (!(std::fabs(v) < 0x1p52_ext)) return 0;
+    return static_cast<int32_t>(static_cast<int64_t>(static_cast<double>(std::rint(v))));
+  }
 }
 
 inline AxisPlace PlaceOnAxis(double c) {
   // The cell is [c - 0.5]: floor(c) for a non-integer c, and for an integer c itself when even,
   // c - 1 when odd (with f = 1).
-  const int32_t cell = NearestCell(static_cast<Extended>(c) - 0.5L);
+  const int32_t cell = NearestCell(static_cast<Extended>(c) - 0.5_ext);
   const double f = static_cast<double>(static_cast<Extended>(c) - cell);
   const double g = static_cast<double>(static_cast<Extended>(f) - 1);
   // The corner numbers are taken in two's complement, so cell -1 wraps to 255 and cell 255 + 1
@@ -113,7 +117,7 @@ inline AxisPlace PlaceOnAxis(double c) {
 
 // The cubic smooth step 3f^2 - 2f^3, taken from f, never from g.
 inline double Fade(double f) {
-  return static_cast<double>(((3.0L - 2.0L * static_cast<Extended>(f)) * f) * f);
+  return static_cast<double>(((3.0_ext - 2.0_ext * static_cast<Extended>(f)) * f) * f);
 }
 
 // a - t * (a - b).

@@ -56,7 +56,7 @@ bool EndFrame() {
     if (code == 0) code = NextKey();
   }
   scale = ScaleAfterKey(scale, code);
-  frame_time = static_cast<double>(static_cast<Extended>(frame_time) + 0.1L);
+  frame_time = static_cast<double>(static_cast<Extended>(frame_time) + 0.1_ext);
   return code == 27;
 }
 

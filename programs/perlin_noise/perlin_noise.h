@@ -44,7 +44,7 @@ void SampleSquare(Plot&& plot) {
       const double n = noise::Noise3D<Variant>(row.x(), row.y(), row.z());
       // n lies within +-1.485, so the value is 118..497; the palette takes it modulo 256.
       int64_t level = 0;
-      if (NearestInteger((static_cast<Extended>(n) + 1) * 127.5L, level)) {
+      if (NearestInteger((static_cast<Extended>(n) + 1) * 127.5_ext, level)) {
         plot(j, i, static_cast<Colour>(level + 180));
       }
       row.Step();

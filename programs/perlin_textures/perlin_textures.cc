@@ -55,7 +55,7 @@ void DrawFrame() {
 }
 
 bool EndFrame() {
-  depth = static_cast<double>(static_cast<Extended>(depth) + 0.01L);
+  depth = static_cast<double>(static_cast<Extended>(depth) + 0.01_ext);
   return KeyWaiting();
 }
 

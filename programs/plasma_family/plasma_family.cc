@@ -21,7 +21,7 @@ Coefficients DrawCoefficients() {
 }
 
 double Frequency(int16_t max_x) {
-  return static_cast<double>((kPiExtended / max_x) * 2 + 0.001L);
+  return static_cast<double>((kPiExtended / max_x) * 2 + 0.001_ext);
 }
 
 void SetPlasmaPalette() {

@@ -41,5 +41,5 @@ void DrawTriangle(double x, double y, double w, double h) {
 
 void DrawSierpinski() {
   const double size = static_cast<Extended>(MaxX()) / 2;
-  DrawTriangle(size, static_cast<Extended>(MaxY()) * 0.25L, size, size);
+  DrawTriangle(size, static_cast<Extended>(MaxY()) * 0.25_ext, size, size);
 }

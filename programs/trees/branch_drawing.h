@@ -22,7 +22,7 @@
 
 namespace trees {
 
-inline constexpr Extended kAngleFactor = 0.00001L;
+inline constexpr Extended kAngleFactor = 0.00001_ext;
 inline constexpr double kThickBranch = 16.0;  // branches at least this long are drawn as bands
 inline constexpr double kBandTaper = 0.6;     // band offsets at the tip, relative to the base
 inline constexpr double kMinDividingLength = 3.0;
@@ -44,7 +44,7 @@ class BranchDrawing {
   // 0.2 * max_x, grows upwards from below the bottom centre of a max_x by max_y canvas.
   void DrawTree(int16_t max_x, int16_t max_y) {
     branch_counter = 0;
-    const double x = static_cast<Extended>(max_x) / 2.0L;
+    const double x = static_cast<Extended>(max_x) / 2.0_ext;
     const double bottom = static_cast<Extended>(max_y) + static_cast<Extended>(0.1) * max_x;
     const double top = static_cast<Extended>(max_y) - static_cast<Extended>(0.1) * max_x;
     DrawBranch(0, x, bottom, x, top);
@@ -83,10 +83,13 @@ class BranchDrawing {
       for (int32_t j = 0; j <= last; ++j) {
         const int32_t r1 = RandomBelow(10);
         const int32_t r2 = RandomBelow(10);
-        const double s = (static_cast<Extended>(r1) / 10.0L - 0.5L) * static_cast<Extended>(0.3);
-        const double t = static_cast<Extended>(r2) / 10.0L - 0.5L;
-        const double nx = static_cast<Extended>(s) * du + 0.5L * du - static_cast<Extended>(t) * dv;
-        const double ny = static_cast<Extended>(t) * du + 0.5L * dv + static_cast<Extended>(s) * dv;
+        const double s =
+            (static_cast<Extended>(r1) / 10.0_ext - 0.5_ext) * static_cast<Extended>(0.3);
+        const double t = static_cast<Extended>(r2) / 10.0_ext - 0.5_ext;
+        const double nx =
+            static_cast<Extended>(s) * du + 0.5_ext * du - static_cast<Extended>(t) * dv;
+        const double ny =
+            static_cast<Extended>(t) * du + 0.5_ext * dv + static_cast<Extended>(s) * dv;
         DrawBranch(depth + 1, x2, y2, static_cast<Extended>(x2) + nx,
                    static_cast<Extended>(y2) + ny);
       }

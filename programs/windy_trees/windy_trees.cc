@@ -13,7 +13,7 @@ int32_t tree_seed;  // 0..999999, fixes the tree's shape
 double wind_phase;  // grows by 0.1 a frame, never reset
 
 constexpr int32_t kTreeSeeds = 1000000;
-constexpr Extended kWindStep = 0.1L;
+constexpr Extended kWindStep = 0.1_ext;
 constexpr uint8_t kEnter = 13;
 
 }  // namespace

@@ -21,15 +21,15 @@ PictureSetup SetUpPicture(int32_t k, int16_t max_x, int16_t max_y) {
   PictureSetup p;
   p.k = k;
   for (int32_t i = 0; i < k; ++i) {
-    const Extended angle = ((kPiExtended * 2.0L) * i) / k;
+    const Extended angle = ((kPiExtended * 2.0_ext) * i) / k;
     p.offset_x[i] = static_cast<double>(std::cos(angle));
     p.offset_y[i] = static_cast<double>(std::sin(angle));
   }
-  p.centre_x = static_cast<double>(max_x * 0.5L);
-  p.centre_y = static_cast<double>(max_y * 0.5L);
-  p.scale = static_cast<double>(Smaller(p.centre_x, p.centre_y) * 0.5L);
-  p.q = static_cast<double>(std::sqrt(k * 1.25L));
-  p.r = static_cast<double>(1.0L / p.q);
+  p.centre_x = static_cast<double>(max_x * 0.5_ext);
+  p.centre_y = static_cast<double>(max_y * 0.5_ext);
+  p.scale = static_cast<double>(Smaller(p.centre_x, p.centre_y) * 0.5_ext);
+  p.q = static_cast<double>(std::sqrt(k * 1.25_ext));
+  p.r = static_cast<double>(1.0_ext / p.q);
   return p;
 }
 

@@ -35,8 +35,8 @@ PictureSetup SetUpPicture(int32_t k, int16_t max_x, int16_t max_y);
 // moves to the offset itself, and the caller draws nothing for that step (it has no colour).
 inline double StepPoint(const PictureSetup& p, int32_t j, double& x, double& y) {
   const Extended length =
-      std::sqrt((static_cast<Extended>(x) * x + static_cast<Extended>(y) * y) * 3.0L) * p.q;
-  const double w = length > 0 ? static_cast<double>(1.0L / length) : HUGE_VAL;
+      std::sqrt((static_cast<Extended>(x) * x + static_cast<Extended>(y) * y) * 3.0_ext) * p.q;
+  const double w = length > 0 ? static_cast<double>(1.0_ext / length) : HUGE_VAL;
   if (!std::isfinite(w)) {
     x = p.offset_x[j];
     y = p.offset_y[j];
@@ -66,9 +66,9 @@ void IteratePicture(const PictureSetup& p, Plot&& plot) {
     uint16_t red = 0, green = 0, blue = 0;
     if (NearestCoordinate(static_cast<Extended>(p.scale) * x + p.centre_x, column) &&
         NearestCoordinate(static_cast<Extended>(p.scale) * y + p.centre_y, row) &&
-        NearestComponent(std::sin(ew * kPiExtended * 10.0L) * 255 - 255 * ew + 64, red) &&
-        NearestComponent(std::sin(ew * kPiExtended * 8.0L) * 96 + 128, green) &&
-        NearestComponent(std::cos(ew * kPiExtended * 3.0L) * 64 + 72 + 255 * ew, blue)) {
+        NearestComponent(std::sin(ew * kPiExtended * 10.0_ext) * 255 - 255 * ew + 64, red) &&
+        NearestComponent(std::sin(ew * kPiExtended * 8.0_ext) * 96 + 128, green) &&
+        NearestComponent(std::cos(ew * kPiExtended * 3.0_ext) * 64 + 72 + 255 * ew, blue)) {
       plot(column, row, red, green, blue);
     }
   }

@@ -58,6 +58,15 @@ TEST(NumericTest, NonFiniteAndHugeValuesAreRefused) {
   int64_t n = 0;
   EXPECT_TRUE(TruncatedInteger(-5145.9L, n));
   EXPECT_EQ(n, -5145);
+  // 2^63 - 1/2 is an Extended that rounds to 2^63: no nearest int64_t, though its truncation
+  // fits; the Extended below it rounds down to the largest int64_t.
+  n = 5;
+  EXPECT_FALSE(NearestInteger(9223372036854775807.5L, n));
+  EXPECT_EQ(n, 5);
+  EXPECT_TRUE(TruncatedInteger(9223372036854775807.5L, n));
+  EXPECT_EQ(n, INT64_MAX);
+  EXPECT_TRUE(NearestInteger(9223372036854775807.0L, n));
+  EXPECT_EQ(n, INT64_MAX);
 }
 
 TEST(RandomTest, ASeedRestartsTheSameSequenceAndDrawsStayInRange) {

@@ -1,10 +1,12 @@
 // The paths of ReentrantLock that need the system: the process-wide barrier and waiting.
 #include "platform/reentrant_lock.h"
 
-#include <linux/membarrier.h>
 #include <sched.h>
+#ifndef __EMSCRIPTEN__
+#include <linux/membarrier.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#endif
 
 namespace lumivex {
 
@@ -12,7 +14,8 @@ namespace {
 
 // True when membarrier's private expedited command is registered for this process.
 bool ProcessBarrierAvailable() {
-#if defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_THREAD__) || defined(__EMSCRIPTEN__)
+  // (The web has no process-wide barrier.)
   return false;
 #else
   static const bool available =
@@ -62,7 +65,9 @@ void ReentrantLock::LockOther() {
     other_wants_.store(true, std::memory_order_relaxed);
     // Every thread passes a full barrier: the bound thread either has published its claim by
     // now, or will see ours before it enters.
+#ifndef __EMSCRIPTEN__
     syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
+#endif
     int round = 0;
     while (bound_wants_.load(std::memory_order_acquire))
       Backoff(round);

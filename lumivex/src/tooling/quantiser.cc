@@ -487,7 +487,7 @@ void Quantiser::MapRowInFours(const uint32_t* row, int32_t x, int32_t end, int32
 #endif
 
 void Quantiser::Map(const uint32_t* rgb, size_t pitch, const Rect& area, uint8_t* out) {
-  const int32_t width = area.right - area.left;
+  [[maybe_unused]] const int32_t width = area.right - area.left;
   for (int32_t y = area.top; y < area.bottom; ++y) {
     const uint32_t* row = rgb + static_cast<size_t>(y) * pitch;
     const int8_t* offsets = kDither.at[y & 7];

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "canvas_state.h"
+#include "platform/atomic_cell.h"
+#include "platform/backends/backend.h"
 #include "png_writer.h"
 #include "tooling/input_injection.h"
 
@@ -20,7 +22,7 @@ void CopyPixels(Pixel* source, size_t count, bool atomically, Pixel* target) {
     return;
   }
   for (size_t i = 0; i < count; ++i)
-    target[i] = std::atomic_ref<Pixel>(source[i]).load(std::memory_order_relaxed);
+    target[i] = AtomicCell<Pixel>(source[i]).load(std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -46,7 +48,9 @@ bool SaveWindowPng(const std::string& path, std::string* error) {
     *error = "no canvas window is open";
     return false;
   }
-  return WritePng(path, width, height, pixels, error);
+  if (!WritePng(path, width, height, pixels, error)) return false;
+  Backend().PictureSaved(path);
+  return true;
 }
 
 bool CaptureShownPage(ShownPage* shown) {

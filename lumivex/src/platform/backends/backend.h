@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace lumivex {
 
@@ -43,10 +44,16 @@ class DisplayBackend {
   // The window surface was painted; called on the window's thread.
   virtual void SurfaceChanged(Window& window) = 0;
   virtual void CloseWindow(Window& window) = 0;
+  // A picture of a window was saved to this file (a script's shot); any thread.
+  virtual void PictureSaved(const std::string& /*path*/) {}
 };
 
 // The process's backend, chosen on first use.
 DisplayBackend& Backend();
+
+// The virtual screen of a backend without a real one: LUMIVEX_SCREEN=WIDTHxHEIGHT, else
+// 1280 x 1024, with fixed frame sizes.
+ScreenMetrics VirtualScreen();
 
 // The headless backend: no display, a virtual screen (LUMIVEX_SCREEN=WIDTHxHEIGHT, else
 // 1280 x 1024) with fixed frame sizes.

@@ -8,6 +8,10 @@
 
 namespace lumivex {
 
+#ifdef __EMSCRIPTEN__
+// The canvas in the web page the program runs in.
+DisplayBackend* MakeWebBackend();
+#endif
 #ifdef LUMIVEX_HAVE_SDL
 // Made only when a display can be opened; nullptr otherwise.
 DisplayBackend* MakeSdlBackend(bool report_failure);
@@ -18,6 +22,9 @@ namespace {
 DisplayBackend* ChooseBackend() {
   const char* wanted = std::getenv("LUMIVEX_BACKEND");
   if (wanted != nullptr && std::strcmp(wanted, "headless") == 0) return MakeHeadlessBackend();
+#ifdef __EMSCRIPTEN__
+  return MakeWebBackend();
+#endif
   if (wanted != nullptr && std::strcmp(wanted, "sdl") == 0) {
 #ifdef LUMIVEX_HAVE_SDL
     if (DisplayBackend* sdl = MakeSdlBackend(true)) return sdl;

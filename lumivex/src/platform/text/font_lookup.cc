@@ -90,22 +90,6 @@ bool ReadFontFile(FcPattern* pattern, FontFile& file) {
 
 }  // namespace
 
-void Coverage::AddPage(uint32_t first, const std::array<uint32_t, 8>& bits) {
-  // Fontconfig hands pages out in ascending order; anything else is put in its place.
-  const auto at = std::lower_bound(pages_.begin(), pages_.end(), first,
-                                   [](const Page& p, uint32_t f) { return p.first < f; });
-  pages_.insert(at, Page{first, bits});
-}
-
-bool Coverage::Has(uint32_t codepoint) const {
-  const uint32_t first = codepoint & ~0xFFu;
-  const auto at = std::lower_bound(pages_.begin(), pages_.end(), first,
-                                   [](const Page& p, uint32_t f) { return p.first < f; });
-  if (at == pages_.end() || at->first != first) return false;
-  const uint32_t offset = codepoint & 0xFF;
-  return (at->bits[offset >> 5] >> (offset & 31)) & 1;
-}
-
 bool FamilyInstalled(const std::string& name) {
   FcConfig* config = FontConfiguration();
   if (config == nullptr) return false;

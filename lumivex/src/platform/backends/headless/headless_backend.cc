@@ -7,8 +7,6 @@
 
 namespace lumivex {
 
-namespace {
-
 ScreenMetrics VirtualScreen() {
   ScreenMetrics metrics;
   if (const char* screen = std::getenv("LUMIVEX_SCREEN")) {
@@ -27,6 +25,8 @@ ScreenMetrics VirtualScreen() {
   metrics.default_outer_height = metrics.height * 3 / 4;
   return metrics;
 }
+
+namespace {
 
 class HeadlessBackend final : public DisplayBackend {
  public:
