@@ -56,8 +56,10 @@ bool SaveWindowPng(const std::string& path, std::string* error) {
 bool CaptureShownPage(ShownPage* shown) {
   CanvasState& canvas = Canvas();
   std::lock_guard<ReentrantLock> hold(canvas.lock);
-  // The pages exist from window creation to window destruction, both under the lock.
-  if (!canvas.open.load(std::memory_order_relaxed)) return false;
+  // The pages exist from window creation to window destruction. The window thread makes them
+  // before it marks the canvas open (a release store) and without the lock, so the mark is read
+  // with acquire; destruction happens under the lock.
+  if (!canvas.open.load(std::memory_order_acquire)) return false;
   Bitmap* page = canvas.pages[canvas.show_page].get();
   if (page == nullptr) return false;
   shown->width = page->width();
