@@ -54,8 +54,15 @@ function scriptOf(name) {
   return fs.existsSync(own) ? { file: own, url: 'tests/' + name + '.script' } : { file: path.join(root, 'scripts', 'demos', name + '.script'), url: 'demos/' + name + '.script' };
 }
 
-// Runs a native program headless with a script; returns its shots (file name to bytes). The
-// program runs in a folder of its own, so files it writes itself are not taken for shots.
+// The demo's standard input (scripts/demos/NAME.input), or null.
+function demoInput(name) {
+  const file = path.join(root, 'scripts', 'demos', name + '.input');
+  return fs.existsSync(file) ? fs.readFileSync(file) : null;
+}
+
+// Runs a native program headless with a script; returns its shots (file name to bytes) and when
+// each was written (shotTimes, milliseconds). The program runs in a folder of its own, so files
+// it writes itself are not taken for shots.
 function runNative(name, scriptText, input, program = path.join(bin, name)) {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'lumivex-web-native-'));
   const script = path.join(work, 'run.script');
@@ -68,12 +75,14 @@ function runNative(name, scriptText, input, program = path.join(bin, name)) {
   });
   const seconds = Number(process.hrtime.bigint() - started) / 1e9;
   if (run.status !== 0) throw new Error(`native ${name} ended with ${run.status} ${run.signal || ''}: ${run.stderr}`);
-  const shots = {};
+  const shots = {}, shotTimes = {};
   for (const file of fs.readdirSync(work)) {
-    if (file.endsWith('.png')) shots[file] = fs.readFileSync(path.join(work, file));
+    if (!file.endsWith('.png')) continue;
+    shots[file] = fs.readFileSync(path.join(work, file));
+    shotTimes[file] = fs.statSync(path.join(work, file)).mtimeMs;
   }
   fs.rmSync(work, { recursive: true, force: true });
-  return { shots, stdout: String(run.stdout), seconds };
+  return { shots, shotTimes, stdout: String(run.stdout), seconds };
 }
 
 async function openPage(context, query, timeoutMs = 30000) {
@@ -99,8 +108,7 @@ function check(condition, message) {
 // A program's demo (or the test's own script), in the page and natively: the same shots.
 async function demo(context, name) {
   const script = scriptOf(name);
-  const inputFile = path.join(root, 'scripts', 'demos', name + '.input');
-  const input = fs.existsSync(inputFile) ? fs.readFileSync(inputFile) : null;
+  const input = demoInput(name);
   await compareShots(context, name, script.url, input, runNative(name, fs.readFileSync(script.file, 'utf8'), input));
 }
 
@@ -328,19 +336,9 @@ async function close(context) {
 // and natively (from the files' times), measured the same way on both sides.
 async function time(context, name) {
   const scriptFile = path.join(__dirname, 'scripts', `time-${name}.script`);
-  const inputFile = path.join(root, 'scripts', 'demos', name + '.input');
-  const input = fs.existsSync(inputFile) ? fs.readFileSync(inputFile) : null;
-  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'lumivex-web-time-'));
-  const script = path.join(work, 'run.script');
-  fs.writeFileSync(script, fs.readFileSync(scriptFile, 'utf8').split('@OUT@').join(work));
-  const run = spawnSync(path.join(bin, name), [], {
-    env: { ...process.env, LUMIVEX_BACKEND: 'headless', LUMIVEX_SCRIPT: script, LUMIVEX_TICKS: ticks },
-    input: input || Buffer.alloc(0), timeout: 240000,
-  });
-  check(run.status === 0, `time ${name}: the native program ended with ${run.status}`);
-  const mtime = (i) => fs.statSync(path.join(work, `time-${name}-${i}.png`)).mtimeMs;
-  const native = mtime(1) - mtime(0);
-  fs.rmSync(work, { recursive: true, force: true });
+  const input = demoInput(name);
+  const nativeTimes = runNative(name, fs.readFileSync(scriptFile, 'utf8'), input).shotTimes;
+  const native = nativeTimes[`time-${name}-1.png`] - nativeTimes[`time-${name}-0.png`];
   const query = `${name}.html?script=tests/time-${name}.script&ticks=${ticks}` + (input ? `&stdin=demos/${name}.input` : '');
   const page = await openPage(context, query);
   await waitForExit(page, 300000);
